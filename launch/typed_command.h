@@ -1,0 +1,27 @@
+// A command typed into the main window's entry field: cut into a program name
+// and an argument text, and started with the session type the user chose.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/os2_types.h"
+
+struct SplitCommand {
+  std::string programName;
+  // No value in unsplit form: the program is started with no argument text.
+  std::optional<std::string> inputs;
+};
+
+// The split rule.  The command is in split form when some space is followed
+// by a byte below 0x80 (its terminating NUL counts); then the name runs from
+// the first character, always taken, up to the first space after it, and the
+// inputs begin with that space.
+SplitCommand splitCommand(const char* command);
+
+// The session type a typed command is started as.  0 and 1 are the options
+// the options dialog offers; any other value (only a foreign settings file
+// holds one) asks for the system's default type, as the dialog shows it.
+USHORT sessionTypeForOption(LONG sessionOption);
+
+void launchTypedCommand(const char* command, LONG sessionOption);
