@@ -1,0 +1,32 @@
+// What a typed command costs before the session manager takes over: the
+// split and the request, with a recording starter in place of real processes.
+#include <benchmark/benchmark.h>
+
+#include "launch/typed_command.h"
+#include "platform/session_manager.h"
+
+namespace {
+
+void BM_SplitCommand(benchmark::State& state) {
+  const char* command = "prog.exe -x y --long-argument value";
+  for (auto _ : state) benchmark::DoNotOptimize(splitCommand(command));
+}
+BENCHMARK(BM_SplitCommand);
+
+class CountingStarter : public platform::SessionStarter {
+ public:
+  APIRET startSession(const STARTDATA& request, ULONG*, PID*) override {
+    benchmark::DoNotOptimize(request.PgmName);
+    return 0;
+  }
+};
+
+void BM_LaunchTypedCommand(benchmark::State& state) {
+  CountingStarter starter;
+  platform::setSessionStarter(&starter);
+  for (auto _ : state) launchTypedCommand("prog.exe -x y", 0);
+  platform::setSessionStarter(nullptr);
+}
+BENCHMARK(BM_LaunchTypedCommand);
+
+}  // namespace
