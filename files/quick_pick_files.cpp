@@ -25,7 +25,7 @@ void prepareFileDialog(FILEDLG& dialog, ULONG fl, PSZ title, const char* initial
   std::strcpy(dialog.szFullFile, initialFullFile);
 }
 
-// The name the user chose, when he chose one.  A name that fills the whole
+// The name the user chose, if any.  A name that fills the whole
 // field without a NUL is no name at all.
 bool chosenFile(HWND owner, FILEDLG& dialog, std::string* name) {
   if (WinFileDlg(HWND_DESKTOP, owner, &dialog) == 0 || dialog.lReturn != DID_OK) return false;
