@@ -1,0 +1,93 @@
+#include "files/quick_pick_files.h"
+
+#include <cstring>
+#include <string>
+
+#include "files/program_directory.h"
+#include "files/settings.h"
+#include "files/text_mode_file.h"
+#include "launch/quick_pick.h"
+#include "platform/pm_file_dialog.h"
+#include "platform/pm_win.h"
+
+namespace {
+
+// The dialog's title is a PSZ; the dialog only reads it.
+char openTitle[] = "Open QuickPick File";
+char saveTitle[] = "Save QuickPick File";
+
+// A fresh record for each call: every field zero but these.
+void prepareFileDialog(FILEDLG& dialog, ULONG fl, PSZ title, const char* initialFullFile) {
+  std::memset(&dialog, 0, sizeof dialog);
+  dialog.cbSize = FILEDLG_CB;
+  dialog.fl = fl;
+  dialog.pszTitle = title;
+  std::strcpy(dialog.szFullFile, initialFullFile);
+}
+
+// The name the user chose, if any.  A name that fills the whole
+// field without a NUL is no name at all.
+bool chosenFile(HWND owner, FILEDLG& dialog, std::string* name) {
+  if (WinFileDlg(HWND_DESKTOP, owner, &dialog) == 0 || dialog.lReturn != DID_OK) return false;
+  const size_t length = strnlen(dialog.szFullFile, sizeof dialog.szFullFile);
+  if (length == sizeof dialog.szFullFile) return false;
+  name->assign(dialog.szFullFile, length);
+  return true;
+}
+
+void readTable(TextModeFile& file) {
+  // However much data there is, it fills the table from the start; the rest
+  // of the table keeps its bytes.
+  (void)file.readItem(&quickPickTable, sizeof quickPickTable);
+  (void)file.close();  // read only: a failing close loses nothing
+}
+
+}  // namespace
+
+LONG loadStartupFiles() {
+  loadDefaultQuickPickFile();
+  loadSettings();
+  return 1;
+}
+
+void loadDefaultQuickPickFile() {
+  char path[CCHMAXPATH];
+  // A path that does not fit is left empty, and its open fails like any other.
+  (void)programFilePath("DEFAULT", ".QP", path);
+  TextModeFile file;
+  if (!file.openForReading(path)) {
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Could not load default file 'DEFAULT.QP'", "Load Initial Menu",
+                  0, MB_OK | MB_ERROR);
+    return;
+  }
+  readTable(file);
+}
+
+LONG openQuickPickFile(HWND owner) {
+  FILEDLG dialog;
+  prepareFileDialog(dialog, FDS_CENTER | FDS_OPEN_DIALOG, openTitle, "*.QP");
+  std::string name;
+  if (!chosenFile(owner, dialog, &name)) return 0;
+  TextModeFile file;
+  if (!file.openForReading(name.c_str())) return 0;
+  readTable(file);
+  return 1;
+}
+
+void saveQuickPickFile(HWND owner) {
+  FILEDLG dialog;
+  prepareFileDialog(dialog, FDS_CENTER | FDS_SAVEAS_DIALOG, saveTitle, "DEFAULT.QP");
+  std::string name;
+  if (!chosenFile(owner, dialog, &name)) return;
+  TextModeFile file;
+  bool saved = file.openForWriting(name.c_str());
+  if (saved) {
+    // A failed write is remembered by the file, and close reports it.
+    (void)file.writeItem(&quickPickTable, sizeof quickPickTable);
+    saved = file.close();
+  }
+  if (!saved) {
+    const std::string text = "Error saving QuickPick file '" + name + "'. The file was not saved.";
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), saveTitle, 0, MB_OK | MB_ERROR);
+  }
+}
