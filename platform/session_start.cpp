@@ -135,8 +135,10 @@ class RealSessionStarter : public SessionStarter {
         failedObject = "terminal";
         return ERROR_FILE_NOT_FOUND;
       }
+      // A terminal without a full-screen option still gets the maximized
+      // window the request asks for.
       TerminalWindow window = TerminalWindow::Normal;
-      if (mode == SessionMode::TerminalFullScreen)
+      if (mode == SessionMode::TerminalFullScreen && !terminal.style.fullScreen.empty())
         window = TerminalWindow::FullScreen;
       else if (control & SSF_CONTROL_MAXIMIZE)
         window = TerminalWindow::Maximized;

@@ -3,6 +3,7 @@
 // how it was called before it runs the program it was given.
 #include "platform/session_manager.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "launch/typed_command.h"
 #include "platform/argument_words.h"
 #include "platform/modal_log.h"
+#include "platform/program_kind.h"
 #include "platform/session_errors.h"
 
 namespace {
@@ -254,6 +257,75 @@ TEST(SessionErrorTest, EveryErrnoBecomesAPlatformCode) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.error);
     EXPECT_EQ(platform::sessionErrorFromErrno(row.error), row.code);
+  }
+}
+
+TEST(ProgramKindTest, DisplayLibraries) {
+  const struct {
+    const char* soname;
+    bool display;
+  } rows[] = {{"libX11.so.6", true},     {"libxcb.so.1", true},
+              {"libxcb-shm.so.0", true}, {"libwayland-client.so.0", true},
+              {"libgtk-3.so.0", true},   {"libgtk-x11-2.0.so.0", true},
+              {"libQt5Gui.so.5", true},  {"libQt6Widgets.so.6", true},
+              {"libfltk.so.1.3", true},  {"libQt5Core.so.5", false},
+              {"libc.so.6", false},      {"libncursesw.so.6", false},
+              {"libX", false},           {"", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.soname);
+    EXPECT_EQ(platform::isDisplayLibrary(row.soname), row.display);
+  }
+}
+
+// A damaged program file is read no further than it goes, and says nothing.
+TEST_F(SessionStartTest, DamagedElfFilesAreReadSafely) {
+  std::ifstream in(helperPath("graphical_recorder"), std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(image.size(), sizeof(Elf64_Ehdr));
+  const std::vector<std::string> needed = platform::neededLibraries(helperPath("graphical_recorder"));
+  EXPECT_NE(std::find(needed.begin(), needed.end(), "libX11.so.6"), needed.end());
+
+  Elf64_Ehdr header;
+  std::memcpy(&header, image.data(), sizeof header);
+  size_t dynamicAt = 0;  // offset of the PT_DYNAMIC program header in the image
+  for (size_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_DYNAMIC) dynamicAt = header.e_phoff + i * sizeof segment;
+  }
+  ASSERT_NE(dynamicAt, 0u);
+  auto patched = [&](size_t offset, uint64_t value, size_t width) {
+    std::string copy = image;
+    std::memcpy(copy.data() + offset, &value, width);
+    return copy;
+  };
+  // Cut short: whatever is still read must be what the whole file says.
+  const std::vector<std::string> truncated = {
+      image.substr(0, 4), image.substr(0, sizeof(Elf64_Ehdr) - 1), image.substr(0, header.e_phoff + 10),
+      image.substr(0, image.size() / 4), image.substr(0, image.size() - 1)};
+  // Sizes and offsets that point outside the file or past any sane limit.
+  const std::vector<std::string> broken = {
+      patched(offsetof(Elf64_Ehdr, e_phoff), ~uint64_t{0} - 8, 8),
+      patched(offsetof(Elf64_Ehdr, e_phnum), 0xFFFF, 2),
+      patched(offsetof(Elf64_Ehdr, e_phentsize), 1, 2),
+      patched(dynamicAt + offsetof(Elf64_Phdr, p_offset), uint64_t{1} << 62, 8),
+      patched(dynamicAt + offsetof(Elf64_Phdr, p_filesz), ~uint64_t{0}, 8),
+      patched(dynamicAt + offsetof(Elf64_Phdr, p_filesz), 3, 8),
+      patched(EI_CLASS, 7, 1),
+      patched(EI_DATA, ELFDATA2MSB, 1),
+  };
+  const std::string path = root + "/damaged";
+  for (size_t i = 0; i < truncated.size() + broken.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool isTruncated = i < truncated.size();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << (isTruncated ? truncated[i] : broken[i - truncated.size()]);
+    const std::vector<std::string> found = platform::neededLibraries(path);
+    if (!isTruncated) {
+      EXPECT_TRUE(found.empty());
+    }
+    for (const std::string& name : found)
+      EXPECT_NE(std::find(needed.begin(), needed.end(), name), needed.end());
   }
 }
 
@@ -494,6 +566,9 @@ TEST_F(SessionStartTest, TerminalSessionsCallEachTerminalItsWay) {
       {"terminator", "", SSF_TYPE_VDM, "T", withProgram({"-T", "T", "-f", "-u", "-x"})},
       {"kitty", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "--start-as=maximized", "--"})},
       {"foot", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "--maximized"})},
+      {"lxterminal", "", SSF_TYPE_VDM, "T", withProgram({"-t", "T", "-e"})},
+      {"tilix", "", SSF_TYPE_VDM, "T", withProgram({"-t", "T", "--full-screen", "-e"})},
+      {"konsole", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-e"})},
       {"x-terminal-emulator", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "-e"})},
       {"xdg-terminal-exec", "", SSF_TYPE_WINDOWEDVDM, "T", programArgv},
       {"my-terminal", "my-terminal", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "-e"})},
