@@ -104,7 +104,21 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
+ProcessCalls systemProcessCalls() {
+  return ProcessCalls{::pipe2, ::fork};
+}
+
+ProcessCalls currentProcessCalls = systemProcessCalls();
+
 }  // namespace
+
+ProcessCalls& processCalls() {
+  return currentProcessCalls;
+}
+
+void restoreProcessCalls() {
+  currentProcessCalls = systemProcessCalls();
+}
 
 std::vector<std::string> environmentForSession(char** envp) {
   std::vector<std::string> environment;
@@ -128,9 +142,9 @@ int spawnIndependentProcess(const std::string& path, const std::vector<std::stri
   std::vector<char*> environmentPointers = pointersTo(environment);
 
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
+  if (currentProcessCalls.createPipe(pipeFds, O_CLOEXEC) != 0) return errno;
 
-  const pid_t intermediate = fork();
+  const pid_t intermediate = currentProcessCalls.forkProcess();
   if (intermediate < 0) {
     const int error = errno;
     (void)close(pipeFds[0]);  // unused: nothing was started

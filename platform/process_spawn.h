@@ -19,6 +19,15 @@ namespace platform {
 int spawnIndependentProcess(const std::string& path, const std::vector<std::string>& argv,
                             const std::string& workingDirectory, pid_t* processId);
 
+// The system calls of the launcher's side of a start, in one place so that
+// tests can make them fail.
+struct ProcessCalls {
+  int (*createPipe)(int fds[2], int flags);
+  pid_t (*forkProcess)();
+};
+ProcessCalls& processCalls();
+void restoreProcessCalls();
+
 // The environment a started program gets, built from envp.
 std::vector<std::string> environmentForSession(char** envp);
 

@@ -27,6 +27,7 @@
 #include "launch/typed_command.h"
 #include "platform/argument_words.h"
 #include "platform/modal_log.h"
+#include "platform/process_spawn.h"
 #include "platform/program_kind.h"
 #include "platform/session_errors.h"
 
@@ -453,9 +454,17 @@ TEST_F(SessionStartTest, WithoutAUsableHomeTheSessionStartsInTheRoot) {
   EXPECT_EQ(record->cwd, "/");
 }
 
-TEST_F(SessionStartTest, ManyLaunchesLeaveNoZombie) {
+int countOwnDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST_F(SessionStartTest, ManyLaunchesLeaveNoZombieAndNoDescriptor) {
+  const int descriptors = countOwnDescriptors();
   for (int i = 0; i < 200; ++i) ASSERT_EQ(start("/bin/true", nullptr, SSF_TYPE_PM), NO_ERROR) << i;
   EXPECT_EQ(countZombieChildren(), 0);
+  EXPECT_EQ(countOwnDescriptors(), descriptors);
   struct sigaction current {};
   ASSERT_EQ(sigaction(SIGCHLD, nullptr, &current), 0);
   EXPECT_NE(current.sa_handler, SIG_IGN);
@@ -509,6 +518,35 @@ TEST_F(SessionStartTest, RefusedStartsGiveTheirCodes) {
   }
   // Nothing was started for any of them: the fake terminal never ran.
   EXPECT_NE(access(terminalRecordPath.c_str(), F_OK), 0);
+}
+
+// Failures of the launcher's own system calls come back as codes, and leave
+// no descriptor behind.
+TEST_F(SessionStartTest, FailingSystemCallsGiveTheirCodes) {
+  const struct {
+    const char* what;
+    platform::ProcessCalls calls;
+    APIRET code;
+  } rows[] = {
+      {"pipe, descriptors used up",
+       {[](int*, int) { return errno = EMFILE, -1; }, platform::processCalls().forkProcess},
+       ERROR_TOO_MANY_OPEN_FILES},
+      {"fork, no processes left",
+       {platform::processCalls().createPipe, [] { return errno = EAGAIN, pid_t{-1}; }},
+       ERROR_NOT_ENOUGH_MEMORY},
+      {"fork, no memory",
+       {platform::processCalls().createPipe, [] { return errno = ENOMEM, pid_t{-1}; }},
+       ERROR_NOT_ENOUGH_MEMORY},
+  };
+  const int descriptors = countOwnDescriptors();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::processCalls() = row.calls;
+    EXPECT_EQ(start("/bin/true", nullptr, SSF_TYPE_PM), row.code);
+    platform::restoreProcessCalls();
+    EXPECT_EQ(countOwnDescriptors(), descriptors);
+  }
+  EXPECT_EQ(start("/bin/true", nullptr, SSF_TYPE_PM), static_cast<APIRET>(NO_ERROR));
 }
 
 TEST_F(SessionStartTest, MalformedRequestsAreRefused) {
