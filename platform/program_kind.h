@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os2_types.h"
+
 namespace platform {
 
 enum class ProgramKind { Graphical, Text };
@@ -27,9 +29,12 @@ std::vector<std::string> neededLibraries(const std::string& path);
 // Whether a needed library is one only a program with windows links.
 bool isDisplayLibrary(const std::string& soname);
 
-// Whether the file begins like something exec can start (ELF or "#!"), so
-// that a terminal is not opened for a file that exec would refuse.
-bool hasExecutableMagic(const std::string& path);
+// What exec would say of the file's format, found without starting it, so
+// that a terminal is not opened for a program that exec would refuse: 0 for
+// an ELF file or a script whose interpreter can run; for a script whose
+// interpreter is missing or cannot run, the code exec's error would give; and
+// ERROR_BAD_EXE_FORMAT for anything else.
+APIRET executableFormatError(const std::string& path, const std::string& home);
 
 // The applications/ directories of XDG_DATA_HOME and XDG_DATA_DIRS, most
 // important first.

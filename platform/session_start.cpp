@@ -129,7 +129,7 @@ class RealSessionStarter : public SessionStarter {
       argv.insert(argv.end(), words->begin(), words->end());
     } else {
       // The terminal would start fine and only then fail to run the program.
-      if (!hasExecutableMagic(program.path)) return ERROR_BAD_EXE_FORMAT;
+      if (APIRET format = executableFormatError(program.path, home)) return format;
       const TerminalChoice terminal = findTerminal(searchPath, home);
       if (terminal.path.empty()) {
         failedObject = "terminal";

@@ -476,6 +476,9 @@ TEST_F(SessionStartTest, RefusedStartsGiveTheirCodes) {
   writeFile(bin + "/garbage", std::string("\x01\x02garbage bytes\xff", 16), fs::perms::owner_all);
   writeFile(bin + "/script", "#!/bin/sh\nexit 0\n", fs::perms::owner_all);
   fs::create_directories(bin + "/adirectory");
+  writeFile(bin + "/orphan-script", "#!/no/such/interpreter -x\n", fs::perms::owner_all);
+  writeFile(bin + "/empty-script", "#!\n", fs::perms::owner_all);
+  writeFile(bin + "/empty-file", "", fs::perms::owner_all);
   const std::string tooLong(PATH_MAX + 10, 'p');
   const std::string longComponent = "/tmp/" + std::string(NAME_MAX + 1, 'c');
 
@@ -496,6 +499,10 @@ TEST_F(SessionStartTest, RefusedStartsGiveTheirCodes) {
       {"garbage", nullptr, SSF_TYPE_PM, ERROR_BAD_EXE_FORMAT},
       {"garbage", nullptr, SSF_TYPE_DEFAULT, ERROR_BAD_EXE_FORMAT},
       {"garbage", nullptr, SSF_TYPE_VDM, ERROR_BAD_EXE_FORMAT},
+      {"empty-script", nullptr, SSF_TYPE_WINDOWEDVDM, ERROR_BAD_EXE_FORMAT},
+      {"empty-file", nullptr, SSF_TYPE_DEFAULT, ERROR_BAD_EXE_FORMAT},
+      {"orphan-script", nullptr, SSF_TYPE_PM, ERROR_FILE_NOT_FOUND},
+      {"orphan-script", nullptr, SSF_TYPE_WINDOWEDVDM, ERROR_FILE_NOT_FOUND},
       {tooLong, nullptr, SSF_TYPE_PM, ERROR_FILENAME_EXCED_RANGE},
       {longComponent, nullptr, SSF_TYPE_PM, ERROR_FILENAME_EXCED_RANGE},
       {"script", " 'unclosed", SSF_TYPE_PM, ERROR_INVALID_PARAMETER},
