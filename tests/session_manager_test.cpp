@@ -1,0 +1,777 @@
+// The real session manager, against real processes: helper programs of the
+// tests record how they were started, and a fake terminal emulator records
+// how it was called before it runs the program it was given.
+#include "platform/session_manager.h"
+
+#include <elf.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "launch/typed_command.h"
+#include "platform/argument_words.h"
+#include "platform/modal_log.h"
+#include "platform/process_spawn.h"
+#include "platform/program_kind.h"
+#include "platform/session_errors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string helperPath(const std::string& name) {
+  return std::string(TARVO_TEST_HELPERS_DIR) + "/" + name;
+}
+
+// What a helper wrote about itself (see tests/helpers/recorder_common.h).
+struct Record {
+  std::vector<std::string> argv;
+  std::string cwd;
+  long pid = 0;
+  long parentPid = 0;
+  bool sessionLeader = false;
+  std::vector<std::string> descriptors;
+  std::string blockedSignals;
+  std::string ignoredSignals;
+  std::vector<std::string> environment;
+
+  bool hasVariable(const std::string& name) const {
+    for (const std::string& entry : environment)
+      if (entry.rfind(name + "=", 0) == 0) return true;
+    return false;
+  }
+};
+
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = text[++i];
+      out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+Record parseRecord(const std::string& path) {
+  Record record;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    const std::string value = space == std::string::npos ? "" : unescape(line.substr(space + 1));
+    if (key == "argv") record.argv.push_back(value);
+    if (key == "cwd") record.cwd = value;
+    if (key == "pid") record.pid = std::stol(value);
+    if (key == "ppid") record.parentPid = std::stol(value);
+    if (key == "sessionleader") record.sessionLeader = value == "1";
+    if (key == "fd") record.descriptors.push_back(value);
+    if (key == "sigblk") record.blockedSignals = value;
+    if (key == "sigign") record.ignoredSignals = value;
+    if (key == "env") record.environment.push_back(value);
+  }
+  return record;
+}
+
+// Waits (boundedly) for a record file to appear.
+std::optional<Record> waitForRecord(const std::string& path) {
+  for (int i = 0; i < 2000; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return parseRecord(path);
+    usleep(5000);
+  }
+  return std::nullopt;
+}
+
+// The zombie children of this process.
+int countZombieChildren() {
+  int zombies = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!stat || !std::getline(stat, text)) continue;
+    // pid (comm) state ppid ...; comm may hold spaces, so read after the last ')'.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 1));
+    char state = 0;
+    long parent = 0;
+    rest >> state >> parent;
+    if (state == 'Z' && parent == getpid()) ++zombies;
+  }
+  return zombies;
+}
+
+// Sets variables for one test and puts every one back as it was.
+class ScopedEnvironment {
+ public:
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+  void set(const std::string& name, const std::string& value) {
+    remember(name);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  void unset(const std::string& name) {
+    remember(name);
+    unsetenv(name.c_str());
+  }
+
+ private:
+  void remember(const std::string& name) {
+    if (saved_.count(name)) return;
+    const char* value = getenv(name.c_str());
+    saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+class SessionStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarvo-session-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    home = root + "/home";
+    bin = root + "/bin";
+    dataHome = root + "/data";
+    recordPath = root + "/record";
+    terminalRecordPath = root + "/terminal-record";
+    for (const std::string& directory : {home, bin, dataHome + "/applications", root + "/nodata"})
+      fs::create_directories(directory);
+    environment.set("HOME", home);
+    environment.set("PATH", bin);
+    environment.unset("TERMINAL");
+    environment.set("SHELL", "/bin/sh");
+    environment.set("XDG_DATA_HOME", dataHome);
+    environment.set("XDG_DATA_DIRS", root + "/nodata");
+    environment.set("TARVO_RECORD", recordPath);
+    environment.set("TARVO_TERMINAL_RECORD", terminalRecordPath);
+    environment.unset("DESKTOP_STARTUP_ID");
+    environment.unset("XDG_ACTIVATION_TOKEN");
+    platform::setSessionStarter(nullptr);
+    platform::forgetShownMessageBoxes();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  // Puts a helper on the search path under the given name.
+  std::string install(const std::string& helper, const std::string& name) {
+    const std::string path = bin + "/" + name;
+    fs::create_symlink(helperPath(helper), path);
+    return path;
+  }
+  void writeFile(const std::string& path, const std::string& text, fs::perms permissions) {
+    std::ofstream(path) << text;
+    fs::permissions(path, permissions);
+  }
+  void forgetRecords() {
+    (void)unlink(recordPath.c_str());  // absent after a failed start
+    (void)unlink(terminalRecordPath.c_str());
+  }
+
+  APIRET start(const char* name, const char* inputs, USHORT type, PID* processId = nullptr,
+               const char* title = "Tarvo Launch") {
+    STARTDATA request{};
+    request.Length = STARTDATA_FULL_LENGTH;
+    request.PgmTitle = const_cast<PSZ>(title);
+    request.PgmName = const_cast<PSZ>(name);
+    request.PgmInputs = reinterpret_cast<PBYTE>(const_cast<char*>(inputs));
+    request.SessionType = type;
+    request.PgmControl = SSF_CONTROL_MAXIMIZE;
+    request.ObjectBuffer = objectBuffer;
+    request.ObjectBuffLen = sizeof objectBuffer;
+    ULONG sessionId = 0;
+    return DosStartSession(&request, &sessionId, processId);
+  }
+
+  ScopedEnvironment environment;
+  std::string root, home, bin, dataHome, recordPath, terminalRecordPath;
+  char objectBuffer[100] = {};
+};
+
+struct WordsRow {
+  std::string inputs;
+  std::vector<std::string> words;
+};
+
+TEST(ArgumentWordsTest, ShellLikeQuotingAndNothingElse) {
+  const WordsRow rows[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {" a  b\tc ", {"a", "b", "c"}},
+      {"'a b' \"c d\"", {"a b", "c d"}},
+      {"x'y z'w", {"xy zw"}},
+      {"'' \"\"", {"", ""}},
+      {"a\\ b \\'c \\\\", {"a b", "'c", "\\"}},
+      {"'it''s' \"\\\"q\\\" \\$x \\n\"", {"its", "\"q\" $x \\n"}},
+      {"'\\' \"'\"", {"\\", "'"}},
+      {"$HOME *.txt `ls` a;b", {"$HOME", "*.txt", "`ls`", "a;b"}},
+      {"~ ~/doc a~ ~user '~' \\~/x \"~\"/y", {"/h", "/h/doc", "a~", "~user", "~", "~/x", "~/y"}},
+      {"\"tab\there\"", {"tab\there"}},
+  };
+  for (const WordsRow& row : rows) {
+    SCOPED_TRACE("inputs [" + row.inputs + "]");
+    std::optional<std::vector<std::string>> words = platform::splitArgumentWords(row.inputs, "/h");
+    ASSERT_TRUE(words.has_value());
+    EXPECT_EQ(*words, row.words);
+  }
+  for (const char* bad : {"'open", "\"open", "a\\", "ok \"a\\\"", "\"\\"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(platform::splitArgumentWords(bad, "/h").has_value());
+  }
+}
+
+TEST(SessionErrorTest, EveryErrnoBecomesAPlatformCode) {
+  const struct {
+    int error;
+    APIRET code;
+  } rows[] = {{ENOENT, 2}, {ENOTDIR, 3},  {ELOOP, 3},     {EMFILE, 4},  {EACCES, 5},
+              {EPERM, 5},  {EISDIR, 5},   {ETXTBSY, 5},   {ENOMEM, 8},  {EAGAIN, 8},
+              {E2BIG, 8},  {ELIBBAD, 11}, {ENOEXEC, 193}, {EINVAL, 87}, {ENAMETOOLONG, 206},
+              {EDOM, 31},  {0, 31},       {-1, 31},       {100000, 31}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.error);
+    EXPECT_EQ(platform::sessionErrorFromErrno(row.error), row.code);
+  }
+}
+
+TEST(ProgramKindTest, DisplayLibraries) {
+  const struct {
+    const char* soname;
+    bool display;
+  } rows[] = {{"libX11.so.6", true},     {"libxcb.so.1", true},
+              {"libxcb-shm.so.0", true}, {"libwayland-client.so.0", true},
+              {"libgtk-3.so.0", true},   {"libgtk-x11-2.0.so.0", true},
+              {"libQt5Gui.so.5", true},  {"libQt6Widgets.so.6", true},
+              {"libfltk.so.1.3", true},  {"libQt5Core.so.5", false},
+              {"libc.so.6", false},      {"libncursesw.so.6", false},
+              {"libX", false},           {"", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.soname);
+    EXPECT_EQ(platform::isDisplayLibrary(row.soname), row.display);
+  }
+}
+
+// A damaged program file is read no further than it goes, and says nothing.
+TEST_F(SessionStartTest, DamagedElfFilesAreReadSafely) {
+  std::ifstream in(helperPath("graphical_recorder"), std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(image.size(), sizeof(Elf64_Ehdr));
+  const std::vector<std::string> needed = platform::neededLibraries(helperPath("graphical_recorder"));
+  EXPECT_NE(std::find(needed.begin(), needed.end(), "libX11.so.6"), needed.end());
+
+  Elf64_Ehdr header;
+  std::memcpy(&header, image.data(), sizeof header);
+  size_t dynamicAt = 0;  // offset of the PT_DYNAMIC program header in the image
+  for (size_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_DYNAMIC) dynamicAt = header.e_phoff + i * sizeof segment;
+  }
+  ASSERT_NE(dynamicAt, 0u);
+  auto patched = [&](size_t offset, uint64_t value, size_t width) {
+    std::string copy = image;
+    std::memcpy(copy.data() + offset, &value, width);
+    return copy;
+  };
+  // Cut short: whatever is still read must be what the whole file says.
+  const std::vector<std::string> truncated = {
+      image.substr(0, 4), image.substr(0, sizeof(Elf64_Ehdr) - 1), image.substr(0, header.e_phoff + 10),
+      image.substr(0, image.size() / 4), image.substr(0, image.size() - 1)};
+  // Sizes and offsets that point outside the file or past any sane limit.
+  const std::vector<std::string> broken = {
+      patched(offsetof(Elf64_Ehdr, e_phoff), ~uint64_t{0} - 8, 8),
+      patched(offsetof(Elf64_Ehdr, e_phnum), 0xFFFF, 2),
+      patched(offsetof(Elf64_Ehdr, e_phentsize), 1, 2),
+      patched(dynamicAt + offsetof(Elf64_Phdr, p_offset), uint64_t{1} << 62, 8),
+      patched(dynamicAt + offsetof(Elf64_Phdr, p_filesz), ~uint64_t{0}, 8),
+      patched(dynamicAt + offsetof(Elf64_Phdr, p_filesz), 3, 8),
+      patched(EI_CLASS, 7, 1),
+      patched(EI_DATA, ELFDATA2MSB, 1),
+  };
+  const std::string path = root + "/damaged";
+  for (size_t i = 0; i < truncated.size() + broken.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool isTruncated = i < truncated.size();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << (isTruncated ? truncated[i] : broken[i - truncated.size()]);
+    const std::vector<std::string> found = platform::neededLibraries(path);
+    if (!isTruncated) {
+      EXPECT_TRUE(found.empty());
+    }
+    for (const std::string& name : found)
+      EXPECT_NE(std::find(needed.begin(), needed.end(), name), needed.end());
+  }
+}
+
+TEST_F(SessionStartTest, ArgvFromQuotedInputs) {
+  install("argv_recorder", "argv_recorder");
+  const WordsRow rows[] = {
+      {" plain words", {"plain", "words"}},
+      {" 'single quoted' \"double quoted\"", {"single quoted", "double quoted"}},
+      {" a\\ b\t\"tab\there\"", {"a b", "tab\there"}},
+      {" ~ ~/notes.txt '~'", {home, home + "/notes.txt", "~"}},
+      {"", {}},
+  };
+  for (const WordsRow& row : rows) {
+    SCOPED_TRACE("inputs [" + row.inputs + "]");
+    forgetRecords();
+    ASSERT_EQ(start("argv_recorder", row.inputs.c_str(), SSF_TYPE_PM), NO_ERROR);
+    std::optional<Record> record = waitForRecord(recordPath);
+    ASSERT_TRUE(record.has_value());
+    std::vector<std::string> expected = {"argv_recorder"};
+    expected.insert(expected.end(), row.words.begin(), row.words.end());
+    EXPECT_EQ(record->argv, expected);
+  }
+  forgetRecords();
+  ASSERT_EQ(start("argv_recorder", nullptr, SSF_TYPE_PM), NO_ERROR);
+  std::optional<Record> record = waitForRecord(recordPath);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->argv, std::vector<std::string>{"argv_recorder"});
+}
+
+TEST_F(SessionStartTest, ProgramNameFromHomeAndPath) {
+  fs::create_directories(home + "/tools");
+  fs::create_symlink(helperPath("argv_recorder"), home + "/tools/rec");
+  // Later on the search path, and first: the first one found is started.
+  fs::create_directories(root + "/later");
+  fs::create_symlink("/bin/false", root + "/later/rec");
+  environment.set("PATH", home + "/tools:" + root + "/later");
+  const char* names[] = {"rec", "~/tools/rec", "tools/rec"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    forgetRecords();
+    ASSERT_EQ(start(name, " x", SSF_TYPE_PM), NO_ERROR);
+    std::optional<Record> record = waitForRecord(recordPath);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->argv.at(1), "x");
+  }
+}
+
+TEST_F(SessionStartTest, EmptyPathEntriesAreNotTheCurrentDirectory) {
+  fs::create_symlink(helperPath("argv_recorder"), root + "/here");
+  const fs::path previous = fs::current_path();
+  fs::current_path(root);
+  environment.set("PATH", ":" + bin + ":");
+  EXPECT_EQ(start("here", nullptr, SSF_TYPE_PM), static_cast<APIRET>(ERROR_FILE_NOT_FOUND));
+  fs::current_path(previous);
+}
+
+// The start leaves the program nothing of Tarvo's: descriptors, signal mask
+// and dispositions, working directory, session, launch token.
+TEST_F(SessionStartTest, NothingIsInheritedFromTheLauncher) {
+  install("argv_recorder", "argv_recorder");
+  install("fake_terminal", "xterm");
+  environment.set("DESKTOP_STARTUP_ID", "tarvo-own-id");
+  environment.set("XDG_ACTIVATION_TOKEN", "tarvo-own-token");
+  environment.set("TARVO_PASSED_ON", "yes");
+
+  const int leaked = open("/dev/zero", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  sigset_t blocked, previousMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, &blocked, &previousMask), 0);
+  struct sigaction ignore {
+  }, previousPipe{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previousPipe), 0);
+  // Signal 32 is the C library's own, out of reach of sigaction(); a launcher
+  // started by a careless parent can have it ignored.
+  struct {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    uint64_t mask;
+  } ignoreRaw{SIG_IGN, 0, nullptr, 0}, previousRaw{};
+  ASSERT_EQ(syscall(SYS_rt_sigaction, 32, &ignoreRaw, &previousRaw, sizeof(uint64_t)), 0);
+
+  const struct {
+    USHORT type;
+    const std::string* firstRecord;  // the process Tarvo started itself
+  } rows[] = {{SSF_TYPE_PM, &recordPath}, {SSF_TYPE_WINDOWEDVDM, &terminalRecordPath}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    forgetRecords();
+    PID processId = 0;
+    ASSERT_EQ(start("argv_recorder", nullptr, row.type, &processId), NO_ERROR);
+    std::optional<Record> started = waitForRecord(*row.firstRecord);
+    std::optional<Record> program = waitForRecord(recordPath);
+    ASSERT_TRUE(started.has_value());
+    ASSERT_TRUE(program.has_value());
+    EXPECT_EQ(started->pid, static_cast<long>(processId));
+    EXPECT_TRUE(started->sessionLeader);
+    EXPECT_NE(started->parentPid, static_cast<long>(getpid()));
+    for (const Record* record : {&*started, &*program}) {
+      EXPECT_EQ(record->cwd, home);
+      EXPECT_EQ(record->descriptors, (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
+      EXPECT_EQ(record->blockedSignals, "0000000000000000");
+      EXPECT_EQ(record->ignoredSignals, "0000000000000000");
+      EXPECT_FALSE(record->hasVariable("DESKTOP_STARTUP_ID"));
+      EXPECT_FALSE(record->hasVariable("XDG_ACTIVATION_TOKEN"));
+      EXPECT_TRUE(record->hasVariable("TARVO_PASSED_ON"));
+    }
+  }
+
+  ASSERT_EQ(syscall(SYS_rt_sigaction, 32, &previousRaw, nullptr, sizeof(uint64_t)), 0);
+  ASSERT_EQ(sigaction(SIGPIPE, &previousPipe, nullptr), 0);
+  ASSERT_EQ(sigprocmask(SIG_SETMASK, &previousMask, nullptr), 0);
+  (void)close(leaked);
+}
+
+TEST_F(SessionStartTest, WithoutAUsableHomeTheSessionStartsInTheRoot) {
+  install("argv_recorder", "argv_recorder");
+  environment.set("HOME", root + "/no-such-home");
+  ASSERT_EQ(start("argv_recorder", nullptr, SSF_TYPE_PM), NO_ERROR);
+  std::optional<Record> record = waitForRecord(recordPath);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->cwd, "/");
+}
+
+int countOwnDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST_F(SessionStartTest, ManyLaunchesLeaveNoZombieAndNoDescriptor) {
+  const int descriptors = countOwnDescriptors();
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(start("/bin/true", nullptr, SSF_TYPE_PM), NO_ERROR) << i;
+  EXPECT_EQ(countZombieChildren(), 0);
+  EXPECT_EQ(countOwnDescriptors(), descriptors);
+  struct sigaction current {};
+  ASSERT_EQ(sigaction(SIGCHLD, nullptr, &current), 0);
+  EXPECT_NE(current.sa_handler, SIG_IGN);
+}
+
+TEST_F(SessionStartTest, RefusedStartsGiveTheirCodes) {
+  install("fake_terminal", "xterm");
+  writeFile(bin + "/plain-text", "echo hello\n", fs::perms::owner_read | fs::perms::owner_write);
+  writeFile(bin + "/garbage", std::string("\x01\x02garbage bytes\xff", 16), fs::perms::owner_all);
+  writeFile(bin + "/script", "#!/bin/sh\nexit 0\n", fs::perms::owner_all);
+  fs::create_directories(bin + "/adirectory");
+  writeFile(bin + "/orphan-script", "#!/no/such/interpreter -x\n", fs::perms::owner_all);
+  writeFile(bin + "/empty-script", "#!\n", fs::perms::owner_all);
+  writeFile(bin + "/empty-file", "", fs::perms::owner_all);
+  const std::string tooLong(PATH_MAX + 10, 'p');
+  const std::string longComponent = "/tmp/" + std::string(NAME_MAX + 1, 'c');
+
+  const struct {
+    std::string name;
+    const char* inputs;
+    USHORT type;
+    APIRET code;
+  } rows[] = {
+      {"no-such-program", nullptr, SSF_TYPE_PM, ERROR_FILE_NOT_FOUND},
+      {"no-such-program", nullptr, SSF_TYPE_WINDOWEDVDM, ERROR_FILE_NOT_FOUND},
+      {root + "/no-such-program", nullptr, SSF_TYPE_DEFAULT, ERROR_FILE_NOT_FOUND},
+      {root + "/no-such-dir/program", nullptr, SSF_TYPE_PM, ERROR_PATH_NOT_FOUND},
+      {bin + "/script/below-a-file", nullptr, SSF_TYPE_PM, ERROR_PATH_NOT_FOUND},
+      {"plain-text", nullptr, SSF_TYPE_PM, ERROR_ACCESS_DENIED},
+      {bin + "/plain-text", nullptr, SSF_TYPE_WINDOWEDVDM, ERROR_ACCESS_DENIED},
+      {bin + "/adirectory", nullptr, SSF_TYPE_PM, ERROR_ACCESS_DENIED},
+      {"garbage", nullptr, SSF_TYPE_PM, ERROR_BAD_EXE_FORMAT},
+      {"garbage", nullptr, SSF_TYPE_DEFAULT, ERROR_BAD_EXE_FORMAT},
+      {"garbage", nullptr, SSF_TYPE_VDM, ERROR_BAD_EXE_FORMAT},
+      {"empty-script", nullptr, SSF_TYPE_WINDOWEDVDM, ERROR_BAD_EXE_FORMAT},
+      {"empty-file", nullptr, SSF_TYPE_DEFAULT, ERROR_BAD_EXE_FORMAT},
+      {"orphan-script", nullptr, SSF_TYPE_PM, ERROR_FILE_NOT_FOUND},
+      {"orphan-script", nullptr, SSF_TYPE_WINDOWEDVDM, ERROR_FILE_NOT_FOUND},
+      {tooLong, nullptr, SSF_TYPE_PM, ERROR_FILENAME_EXCED_RANGE},
+      {longComponent, nullptr, SSF_TYPE_PM, ERROR_FILENAME_EXCED_RANGE},
+      {"script", " 'unclosed", SSF_TYPE_PM, ERROR_INVALID_PARAMETER},
+      {"script", " \"unclosed", SSF_TYPE_WINDOWEDVDM, ERROR_INVALID_PARAMETER},
+      {"script", " trailing\\", SSF_TYPE_PM, ERROR_INVALID_PARAMETER},
+      {"", nullptr, SSF_TYPE_PM, ERROR_INVALID_PARAMETER},
+      {"script", nullptr, 5, ERROR_INVALID_PARAMETER},
+      {"script", nullptr, 0xFFFF, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name.substr(0, 80) + " type " + std::to_string(row.type));
+    std::memset(objectBuffer, 'x', sizeof objectBuffer);
+    PID processId = 12345;
+    EXPECT_EQ(start(row.name.c_str(), row.inputs, row.type, &processId), row.code);
+    EXPECT_EQ(processId, 12345u);
+    // The failure detail names what failed, cut to the buffer and ended.
+    const std::string detail(objectBuffer, strnlen(objectBuffer, sizeof objectBuffer));
+    EXPECT_LT(detail.size(), sizeof objectBuffer);
+    EXPECT_EQ(detail, row.name.substr(0, sizeof objectBuffer - 1));
+  }
+  // Nothing was started for any of them: the fake terminal never ran.
+  EXPECT_NE(access(terminalRecordPath.c_str(), F_OK), 0);
+}
+
+// Failures of the launcher's own system calls come back as codes, and leave
+// no descriptor behind.
+TEST_F(SessionStartTest, FailingSystemCallsGiveTheirCodes) {
+  const struct {
+    const char* what;
+    platform::ProcessCalls calls;
+    APIRET code;
+  } rows[] = {
+      {"pipe, descriptors used up",
+       {[](int*, int) { return errno = EMFILE, -1; }, platform::processCalls().forkProcess},
+       ERROR_TOO_MANY_OPEN_FILES},
+      {"fork, no processes left",
+       {platform::processCalls().createPipe, [] { return errno = EAGAIN, pid_t{-1}; }},
+       ERROR_NOT_ENOUGH_MEMORY},
+      {"fork, no memory",
+       {platform::processCalls().createPipe, [] { return errno = ENOMEM, pid_t{-1}; }},
+       ERROR_NOT_ENOUGH_MEMORY},
+  };
+  const int descriptors = countOwnDescriptors();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::processCalls() = row.calls;
+    EXPECT_EQ(start("/bin/true", nullptr, SSF_TYPE_PM), row.code);
+    platform::restoreProcessCalls();
+    EXPECT_EQ(countOwnDescriptors(), descriptors);
+  }
+  EXPECT_EQ(start("/bin/true", nullptr, SSF_TYPE_PM), static_cast<APIRET>(NO_ERROR));
+}
+
+TEST_F(SessionStartTest, MalformedRequestsAreRefused) {
+  STARTDATA request{};
+  request.Length = STARTDATA_MIN_LENGTH - 1;
+  request.PgmName = const_cast<PSZ>("/bin/true");
+  request.SessionType = SSF_TYPE_PM;
+  EXPECT_EQ(DosStartSession(&request, nullptr, nullptr), static_cast<APIRET>(ERROR_INVALID_PARAMETER));
+  request.Length = STARTDATA_FULL_LENGTH;
+  request.PgmName = nullptr;
+  EXPECT_EQ(DosStartSession(&request, nullptr, nullptr), static_cast<APIRET>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(DosStartSession(nullptr, nullptr, nullptr), static_cast<APIRET>(ERROR_INVALID_PARAMETER));
+  // The shortest record still starts, and its missing fields are not read.
+  request.Length = STARTDATA_MIN_LENGTH;
+  request.PgmName = const_cast<PSZ>("/bin/true");
+  request.ObjectBuffer = reinterpret_cast<PSZ>(uintptr_t{1});  // would crash if used
+  request.ObjectBuffLen = 100;
+  EXPECT_EQ(DosStartSession(&request, nullptr, nullptr), static_cast<APIRET>(NO_ERROR));
+  request.PgmName = const_cast<PSZ>("/no/such/program");
+  EXPECT_EQ(DosStartSession(&request, nullptr, nullptr), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(SessionStartTest, NoTerminalIsFileNotFound) {
+  install("argv_recorder", "argv_recorder");
+  EXPECT_EQ(start("argv_recorder", nullptr, SSF_TYPE_WINDOWEDVDM), static_cast<APIRET>(ERROR_FILE_NOT_FOUND));
+  environment.set("TERMINAL", "no-such-terminal");
+  EXPECT_EQ(start("argv_recorder", nullptr, SSF_TYPE_DEFAULT), static_cast<APIRET>(ERROR_FILE_NOT_FOUND));
+}
+
+// How each kind of terminal is called, and that the program's argv arrives
+// word for word through it.
+TEST_F(SessionStartTest, TerminalSessionsCallEachTerminalItsWay) {
+  const std::string program = install("argv_recorder", "argv_recorder");
+  const std::vector<std::string> programArgv = {program, "a b", "c"};
+  auto withProgram = [&](std::vector<std::string> options) {
+    options.insert(options.end(), programArgv.begin(), programArgv.end());
+    return options;
+  };
+  fs::create_directories(root + "/elsewhere");
+  fs::create_symlink(helperPath("fake_terminal"), root + "/elsewhere/xterm");
+
+  const struct {
+    std::string terminal;  // installed on the search path under this name
+    std::string variable;  // $TERMINAL
+    USHORT type;
+    const char* title;
+    std::vector<std::string> expected;  // the terminal's argv after its name
+  } rows[] = {
+      {"xterm", "", SSF_TYPE_WINDOWEDVDM, "Tarvo Launch",
+       withProgram({"-T", "Tarvo Launch", "-maximized", "-e"})},
+      {"xterm", "", SSF_TYPE_VDM, "Full", withProgram({"-T", "Full", "-fullscreen", "-e"})},
+      {"xterm", "", SSF_TYPE_WINDOWEDVDM, "", withProgram({"-maximized", "-e"})},
+      {"gnome-terminal", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"--title", "T", "--maximize", "--"})},
+      {"xfce4-terminal", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "--maximize", "-x"})},
+      {"terminator", "", SSF_TYPE_VDM, "T", withProgram({"-T", "T", "-f", "-u", "-x"})},
+      {"kitty", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "--start-as=maximized", "--"})},
+      {"foot", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "--maximized"})},
+      {"lxterminal", "", SSF_TYPE_VDM, "T", withProgram({"-t", "T", "-e"})},
+      {"tilix", "", SSF_TYPE_VDM, "T", withProgram({"-t", "T", "--full-screen", "-e"})},
+      {"konsole", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-e"})},
+      {"x-terminal-emulator", "", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "-e"})},
+      {"xdg-terminal-exec", "", SSF_TYPE_WINDOWEDVDM, "T", programArgv},
+      {"my-terminal", "my-terminal", SSF_TYPE_WINDOWEDVDM, "T", withProgram({"-T", "T", "-e"})},
+      {"", root + "/elsewhere/xterm", SSF_TYPE_WINDOWEDVDM, "T",
+       withProgram({"-T", "T", "-maximized", "-e"})},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.terminal + " " + row.variable + " type " + std::to_string(row.type));
+    forgetRecords();
+    std::string terminalPath = row.variable;
+    if (!row.terminal.empty()) terminalPath = install("fake_terminal", row.terminal);
+    if (row.variable.empty())
+      environment.unset("TERMINAL");
+    else
+      environment.set("TERMINAL", row.variable);
+
+    PID processId = 0;
+    ASSERT_EQ(start("argv_recorder", " 'a b' c", row.type, &processId, row.title), NO_ERROR);
+    std::optional<Record> terminal = waitForRecord(terminalRecordPath);
+    std::optional<Record> started = waitForRecord(recordPath);
+    ASSERT_TRUE(terminal.has_value());
+    ASSERT_TRUE(started.has_value());
+    std::vector<std::string> expected = {terminalPath};
+    expected.insert(expected.end(), row.expected.begin(), row.expected.end());
+    EXPECT_EQ(terminal->argv, expected);
+    EXPECT_EQ(terminal->pid, static_cast<long>(processId));
+    EXPECT_EQ(started->argv, programArgv);
+    if (!row.terminal.empty()) fs::remove(terminalPath);
+  }
+}
+
+TEST_F(SessionStartTest, TerminalPreferenceOrder) {
+  install("argv_recorder", "argv_recorder");
+  const std::string fallback = install("fake_terminal", "xterm");
+  const std::string debian = install("fake_terminal", "x-terminal-emulator");
+  const std::string chosen = install("fake_terminal", "chosen-terminal");
+  const std::string convention = install("fake_terminal", "xdg-terminal-exec");
+  environment.set("TERMINAL", "chosen-terminal");
+  // Each row removes the winner of the row before.
+  for (const std::string& expected : {convention, chosen, debian, fallback}) {
+    SCOPED_TRACE(expected);
+    forgetRecords();
+    ASSERT_EQ(start("argv_recorder", nullptr, SSF_TYPE_WINDOWEDVDM), NO_ERROR);
+    std::optional<Record> terminal = waitForRecord(terminalRecordPath);
+    ASSERT_TRUE(terminal.has_value());
+    EXPECT_EQ(terminal->argv.at(0), expected);
+    ASSERT_TRUE(waitForRecord(recordPath).has_value());
+    fs::remove(expected);
+  }
+}
+
+TEST_F(SessionStartTest, EmptyNameStartsTheCommandInterpreterInATerminal) {
+  const std::string shell = install("argv_recorder", "my-shell");
+  install("fake_terminal", "xterm");
+  environment.set("SHELL", shell);
+  for (USHORT type : {SSF_TYPE_DEFAULT, SSF_TYPE_WINDOWEDVDM}) {
+    SCOPED_TRACE(type);
+    forgetRecords();
+    ASSERT_EQ(start("", " -c 'echo hi'", type), NO_ERROR);
+    std::optional<Record> terminal = waitForRecord(terminalRecordPath);
+    std::optional<Record> started = waitForRecord(recordPath);
+    ASSERT_TRUE(terminal.has_value());
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->argv, (std::vector<std::string>{shell, "-c", "echo hi"}));
+  }
+}
+
+// The default session type looks at the program: desktop entries first, then
+// the libraries it links.
+TEST_F(SessionStartTest, DefaultTypeChoosesTerminalOrDirect) {
+  const std::string text = install("argv_recorder", "text-program");
+  const std::string graphical = install("graphical_recorder", "graphical-program");
+  writeFile(bin + "/script", "#!/bin/sh\nexec " + text + " \"$@\"\n", fs::perms::owner_all);
+  install("fake_terminal", "xterm");
+  const std::string applications = dataHome + "/applications";
+
+  const struct {
+    std::string program;
+    std::string desktopEntry;  // written to applications/ when not empty
+    bool inTerminal;
+  } rows[] = {
+      {"text-program", "", true},
+      {"graphical-program", "", false},
+      {"script", "", true},
+      {"text-program", "Exec=text-program %f\nTerminal=false\n", false},
+      {"text-program", "Exec=\"" + text + "\" --flag\nTerminal=false\n", false},
+      {"text-program", "Exec=env LANG=C text-program\nTerminal=false\n", false},
+      {"graphical-program", "Exec=graphical-program\nTerminal=true\n", true},
+      {"graphical-program", "Exec=graphical-program\nTerminal=true\nHidden=true\n", false},
+      {"graphical-program", "Exec=graphical-program\nTerminal=true\nType=Link\n", false},
+      {"script", "Exec=sh -c script\nTerminal=false\n", true},
+      {"script", "[Other Group]\nExec=script\nTerminal=false\n", true},
+  };
+  int entryNumber = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.program + " [" + row.desktopEntry + "]");
+    forgetRecords();
+    std::error_code ignored;
+    fs::remove_all(applications, ignored);
+    fs::create_directories(applications);
+    if (!row.desktopEntry.empty()) {
+      const bool hasType = row.desktopEntry.find("Type=") != std::string::npos;
+      const bool ownGroup = row.desktopEntry[0] == '[';
+      std::ofstream(applications + "/entry" + std::to_string(++entryNumber) + ".desktop")
+          << "[Desktop Entry]\nName=Entry\n"
+          << (hasType ? "" : "Type=Application\n") << (ownGroup ? "Exec=unrelated\n" : "")
+          << row.desktopEntry;
+    }
+    ASSERT_EQ(start(row.program.c_str(), " x", SSF_TYPE_DEFAULT), NO_ERROR);
+    std::optional<Record> started = waitForRecord(recordPath);
+    ASSERT_TRUE(started.has_value());
+    // The terminal records itself before it runs the program.
+    EXPECT_EQ(access(terminalRecordPath.c_str(), F_OK) == 0, row.inTerminal);
+    EXPECT_EQ(started->argv.back(), "x");
+  }
+}
+
+TEST_F(SessionStartTest, DesktopEntriesAreReadAgainWhenTheyChange) {
+  install("argv_recorder", "text-program");
+  install("fake_terminal", "xterm");
+  const std::string applications = dataHome + "/applications";
+  auto startsInTerminal = [&]() {
+    forgetRecords();
+    EXPECT_EQ(start("text-program", nullptr, SSF_TYPE_DEFAULT), NO_ERROR);
+    EXPECT_TRUE(waitForRecord(recordPath).has_value());
+    return access(terminalRecordPath.c_str(), F_OK) == 0;
+  };
+  EXPECT_TRUE(startsInTerminal());
+  fs::create_directories(applications + "/vendor");
+  std::ofstream(applications + "/vendor/text.desktop")
+      << "[Desktop Entry]\nType=Application\nExec=text-program\nTerminal=false\n";
+  EXPECT_FALSE(startsInTerminal());
+  // A user's entry with the same id hides the system's.
+  fs::create_directories(root + "/user/applications");
+  std::ofstream(root + "/user/applications/vendor-text.desktop")
+      << "[Desktop Entry]\nType=Application\nExec=text-program\nTerminal=true\n";
+  environment.set("XDG_DATA_DIRS", dataHome);
+  environment.set("XDG_DATA_HOME", root + "/user");
+  EXPECT_TRUE(startsInTerminal());
+  fs::remove(root + "/user/applications/vendor-text.desktop");
+  EXPECT_FALSE(startsInTerminal());
+}
+
+TEST_F(SessionStartTest, TypedCommandReachesTheProgram) {
+  install("argv_recorder", "argv_recorder");
+  install("fake_terminal", "xterm");
+  launchTypedCommand("argv_recorder 'one two' ~/three", 0);
+  std::optional<Record> terminal = waitForRecord(terminalRecordPath);
+  std::optional<Record> started = waitForRecord(recordPath);
+  ASSERT_TRUE(terminal.has_value());
+  ASSERT_TRUE(started.has_value());
+  EXPECT_EQ(started->argv, (std::vector<std::string>{bin + "/argv_recorder", "one two", home + "/three"}));
+  EXPECT_EQ(terminal->argv.at(2), "Tarvo Launch");
+  EXPECT_TRUE(platform::shownMessageBoxes().empty());
+
+  launchTypedCommand("no-such-program", 1);
+  ASSERT_EQ(platform::shownMessageBoxes().size(), 1u);
+  EXPECT_EQ(platform::shownMessageBoxes()[0].text, "TarvoDosStartSession ERROR 2");
+}
+
+}  // namespace
