@@ -782,6 +782,15 @@ bool windowWord(HWND hwnd, LONG index, T* value, bool store) {
 }
 }  // namespace
 
+USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
+  if (index == QWS_ID) {
+    Window* w = findOrFail(hwnd);
+    return w ? w->id : 0;
+  }
+  USHORT v = 0;
+  return windowWord(hwnd, index, &v, false) ? v : 0;
+}
+
 ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
   ULONG v = 0;
   return windowWord(hwnd, index, &v, false) ? v : 0;
