@@ -452,6 +452,34 @@ TEST_F(WindowDialogTest, BeepsAreRecordedAndOddFrequenciesRefused) {
   EXPECT_EQ(hl::beeps()[0].duration, 100u);
 }
 
+// Boxes the script does not expect take their default answer and leave the
+// script's actions for the loop they were meant for.
+TEST_F(WindowDialogTest, ActionsThatWaitLetUnexpectedBoxesCloseByThemselves) {
+  reaction() = [&](HWND, ULONG msg, MPARAM mp1, MPARAM, MRESULT&) {
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == 101) {
+      WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "File not found", "Warning", 0, MB_OK);
+      runDialog();
+    }
+    return false;
+  };
+  hl::schedule([] { hl::chooseMenuItem(101); });
+  hl::scheduleInModal(10, [] { hl::clickDialogItem(22); });
+  bool chosen = false;
+  hl::scheduleInModal(10, [&] {
+    chosen = hl::isChecked(22);
+    hl::clickDialogItem(DID_OK);
+  });
+  bool mainLoopReached = false;
+  hl::scheduleOutsideModals([&] { mainLoopReached = true; });
+  QMSG q;
+  while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+  EXPECT_EQ(platform::shownMessageBoxes().size(), 1u);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(record.commands, (std::vector<USHORT>{DID_OK}));
+  EXPECT_TRUE(mainLoopReached);
+  EXPECT_EQ(hl::scriptLength(), 0u);
+}
+
 // A whole run as the program makes it: the loop of WinGetMsg ends by itself
 // when the scripted user has done everything.
 TEST_F(WindowDialogTest, AScriptedRunEndsItsMessageLoopWhenTheScriptIsDone) {
