@@ -30,3 +30,23 @@ void BM_LaunchTypedCommand(benchmark::State& state) {
 BENCHMARK(BM_LaunchTypedCommand);
 
 }  // namespace
+
+namespace {
+
+// A real start of /bin/true as a graphical session: lookup, format check,
+// the fork and exec of an independent process.
+void BM_RealLaunchDirect(benchmark::State& state) {
+  for (auto _ : state) {
+    STARTDATA request{};
+    request.Length = STARTDATA_FULL_LENGTH;
+    request.PgmTitle = const_cast<PSZ>("bench");
+    request.PgmName = const_cast<PSZ>("/bin/true");
+    request.SessionType = SSF_TYPE_PM;
+    ULONG session = 0;
+    PID pid = 0;
+    if (DosStartSession(&request, &session, &pid) != 0) state.SkipWithError("start failed");
+  }
+}
+BENCHMARK(BM_RealLaunchDirect)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
