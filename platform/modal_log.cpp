@@ -52,6 +52,11 @@ FileDialogAnswer takeFileDialogAnswer() {
   return answer;
 }
 
+const FileDialogAnswer* peekFileDialogAnswer() {
+  auto& answers = fileDialogAnswers();
+  return answers.empty() ? nullptr : &answers.front();
+}
+
 void forgetFileDialogAnswers() {
   fileDialogAnswers().clear();
 }

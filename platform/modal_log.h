@@ -51,6 +51,8 @@ struct FileDialogAnswer {
 void queueFileDialogAnswer(const FileDialogAnswer& answer);
 // The next queued answer; Cancel when none is queued.
 FileDialogAnswer takeFileDialogAnswer();
+// The next queued answer without taking it; nullptr when none is queued.
+const FileDialogAnswer* peekFileDialogAnswer();
 void forgetFileDialogAnswers();
 
 }  // namespace platform

@@ -110,6 +110,14 @@
 #define FS_BORDER 0x00000100UL
 #define FS_SIZEBORDER 0x00000800UL
 
+// A frame's control data for WinCreateWindow(WC_FRAME).
+struct FRAMECDATA {
+  USHORT cb;
+  ULONG flCreateFlags;
+  USHORT hmodResources;
+  USHORT idResources;
+};
+
 // Frame control ids.
 #define FID_SYSMENU 0x8002
 #define FID_TITLEBAR 0x8003
@@ -140,6 +148,7 @@
 #define BM_SETCHECK 0x0125
 #define BM_SETDEFAULT 0x0126
 #define BN_CLICKED 1
+#define BN_DBLCLICKED 2
 
 // Static control styles; DT_ flags set a static text's alignment.
 #define SS_TEXT 0x0001
@@ -227,6 +236,19 @@ static_assert(sizeof(ENTRYFDATA) == 8);
 #define SWP_MAXIMIZE 0x0800
 #define SWP_RESTORE 0x1000
 
+struct SWP {
+  ULONG fl;
+  LONG cy;
+  LONG cx;
+  LONG y;
+  LONG x;
+  HWND hwndInsertBehind;
+  HWND hwnd;
+  ULONG ulReserved1;
+  ULONG ulReserved2;
+};
+typedef SWP* PSWP;
+
 // System values and colours.
 #define SV_CXSCREEN 20
 #define SV_CYSCREEN 21
@@ -243,11 +265,25 @@ static_assert(sizeof(ENTRYFDATA) == 8);
 #define DID_ERROR 0xFFFF
 #define SC_CLOSE 0x8004
 
+// Where a WM_COMMAND came from (low 16 bits of its mp2).
+#define CMDSRC_PUSHBUTTON 1
+#define CMDSRC_MENU 2
+#define CMDSRC_ACCELERATOR 3
+#define CMDSRC_OTHER 0
+
 // Message boxes.
 #define MB_OK 0x0000
 #define MB_OKCANCEL 0x0001
+#define MB_RETRYCANCEL 0x0002
+#define MB_ABORTRETRYIGNORE 0x0003
 #define MB_YESNO 0x0004
+#define MB_YESNOCANCEL 0x0005
+#define MB_CANCEL 0x0006
 #define MB_ENTER 0x0007
+#define MB_ENTERCANCEL 0x0008
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
+#define MB_DEFBUTTON3 0x0200
 #define MB_NOICON 0x0000
 #define MB_QUERY 0x0010
 #define MB_WARNING 0x0020
@@ -260,6 +296,9 @@ static_assert(sizeof(ENTRYFDATA) == 8);
 #define MB_MOVEABLE 0x4000
 #define MBID_OK 1
 #define MBID_CANCEL 2
+#define MBID_ABORT 3
+#define MBID_RETRY 4
+#define MBID_IGNORE 5
 #define MBID_YES 6
 #define MBID_NO 7
 #define MBID_ENTER 9
@@ -301,6 +340,19 @@ LONG WinQueryWindowTextLength(HWND hwnd);
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 HWND WinQueryFocus(HWND hwndDesktop);
 BOOL WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
+HWND WinQueryActiveWindow(HWND hwndDesktop);
+BOOL WinShowWindow(HWND hwnd, BOOL fShow);
+BOOL WinIsWindowVisible(HWND hwnd);
+BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
+BOOL WinIsWindowEnabled(HWND hwnd);
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
+
+// Window words of a registered class; QWL_USER is the first byte.
+#define QWL_USER 0
+ULONG WinQueryWindowULong(HWND hwnd, LONG index);
+BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
 
 #define QW_NEXT 0
 #define QW_PREV 1

@@ -92,6 +92,12 @@ struct ResourceModule {
 // resources.
 const ResourceModule& programResources();
 
+// The module the window core loads "module 0" resources from: the one given
+// here (tests use small modules of their own), or programResources() when
+// none is given (nullptr).
+void setProgramResourceModule(const ResourceModule* module);
+const ResourceModule& programResourceModule();
+
 const MenuTemplate* findMenuTemplate(const ResourceModule& module, ULONG id);
 const DialogTemplate* findDialogTemplate(const ResourceModule& module, ULONG id);
 const BinaryResource* findBinaryResource(const ResourceModule& module, ULONG type, ULONG id);
