@@ -9,7 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/headless/headless_driver.h"
 #include "platform/help_library.h"
+#include "platform/help_manager.h"
+#include "platform/pm_help.h"
+#include "platform/pm_win.h"
+#include "platform/resources.h"
 
 namespace fs = std::filesystem;
 using platform::HelpLibrary;
@@ -159,6 +164,176 @@ TEST(HelpLibraryLookup, ExecutableDirectoryIsThisTestsDirectory) {
   ASSERT_GT(n, 0);
   self[n] = '\0';
   EXPECT_EQ(platform::executableDirectory(), fs::path(self).parent_path().string());
+}
+
+// ---- The help manager ---------------------------------------------------
+
+MRESULT PlainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// A headless window system with the program's resources, a help library in
+// the test's own current directory, and the program's help request.
+class HelpManagerTest : public HelpFiles {
+ protected:
+  void SetUp() override {
+    HelpFiles::SetUp();
+    platform::headless::reset();
+    platform::clearHelpRecords();
+    hab_ = WinInitialize(0);
+    ASSERT_NE(WinCreateMsgQueue(hab_, 0), 0u);
+    fs::current_path(dir("run"));
+    fs::copy_file(TARVO_SOURCE_DIR "/resources/TARVO.HLP", "TARVO.HLP");
+  }
+  void TearDown() override {
+    platform::headless::reset();
+    HelpFiles::TearDown();
+  }
+
+  HELPINIT programHelpInit() {
+    HELPINIT init{};
+    init.cb = HELPINIT_CB;
+    init.phtHelpTable = PHELPTABLEFROMID(2500);
+    init.pszHelpWindowTitle = title_;
+    init.pszHelpLibraryName = library_;
+    return init;
+  }
+  // The program's main window: resource id 1, with menu bar and icon.
+  HWND createMainFrame() {
+    EXPECT_TRUE(WinRegisterClass(hab_, "HelpTestClient", PlainClientProc, 0, 0));
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_ICON;
+    HWND client = 0;
+    return WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "HelpTestClient", "Tarvo", 0, 0, 1, &client);
+  }
+  static std::vector<USHORT> shownIds() {
+    std::vector<USHORT> ids;
+    for (const auto& panel : platform::shownHelpPanels()) ids.push_back(panel.id);
+    return ids;
+  }
+
+  HAB hab_ = 0;
+  char title_[16] = "Tarvo Help";
+  char library_[16] = "TARVO.HLP";
+};
+
+TEST_F(HelpManagerTest, GeneralHelpShowsTheExtendedPanel) {
+  HELPINIT init = programHelpInit();
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  ASSERT_NE(help, 0u);
+  EXPECT_EQ(init.ulReturnCode, 0u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(2501), MPFROMSHORT(HM_RESOURCEID))), 0u);
+  ASSERT_EQ(platform::shownHelpPanels().size(), 1u);
+  const platform::ShownHelpPanel& shown = platform::shownHelpPanels()[0];
+  EXPECT_EQ(shown.instance, help);
+  EXPECT_EQ(shown.id, 2501);
+  EXPECT_EQ(shown.title, "Tarvo");
+  EXPECT_NE(shown.text.find("TarvoDosStartSession ERROR"), std::string::npos);
+
+  // A panel the library does not have shows nothing and is recorded.
+  EXPECT_NE(LONGFROMMR(WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(99), MPFROMSHORT(HM_RESOURCEID))), 0u);
+  EXPECT_EQ(platform::shownHelpPanels().size(), 1u);
+  ASSERT_EQ(platform::helpPanelErrors().size(), 1u);
+  EXPECT_EQ(platform::helpPanelErrors()[0].id, 99);
+}
+
+TEST_F(HelpManagerTest, HelpKeyFindsThePanelThroughTheHelpTables) {
+  HELPINIT init = programHelpInit();
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  HWND frame = createMainFrame();
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  namespace hl = platform::headless;
+  struct Case {
+    USHORT highlighted;  // 0: no menu item, F1 in the window itself
+    USHORT panel;
+  };
+  const Case cases[] = {
+      {101, 10}, {102, 11}, {103, 12}, {201, 13}, {202, 14},   {301, 15},   {305, 15},
+      {351, 16}, {355, 16}, {401, 17}, {400, 18}, {100, 2501}, {350, 2501}, {0, 2501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.highlighted);
+    platform::clearHelpRecords();
+    if (c.highlighted) {
+      ASSERT_TRUE(hl::highlightMenuItem(c.highlighted, frame));
+      hl::pressKey(VK_F1);
+      hl::pressKey(VK_ESC);
+    } else {
+      WinSetFocus(HWND_DESKTOP, WinWindowFromID(frame, FID_CLIENT));
+      hl::pressKey(VK_F1);
+    }
+    hl::runUntilIdle();
+    EXPECT_EQ(shownIds(), std::vector<USHORT>{c.panel});
+  }
+}
+
+TEST_F(HelpManagerTest, NothingShowsAfterTheInstanceIsDestroyed) {
+  HELPINIT init = programHelpInit();
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  HWND frame = createMainFrame();
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  ASSERT_TRUE(WinDestroyHelpInstance(help));
+  EXPECT_FALSE(WinDestroyHelpInstance(help));
+  WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(2501), MPFROMSHORT(HM_RESOURCEID));
+  ASSERT_TRUE(platform::headless::highlightMenuItem(101, frame));
+  platform::headless::pressKey(VK_F1);
+  platform::headless::pressKey(VK_ESC);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(frame, FID_CLIENT));
+  platform::headless::pressKey(VK_F1);
+  platform::headless::runUntilIdle();
+  EXPECT_TRUE(platform::shownHelpPanels().empty());
+  EXPECT_TRUE(platform::helpPanelErrors().empty());
+}
+
+TEST_F(HelpManagerTest, FrameWithoutAssociationGetsNoHelp) {
+  HELPINIT init = programHelpInit();
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  HWND frame = createMainFrame();
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  ASSERT_TRUE(WinAssociateHelpInstance(0, frame));  // ends the association
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(frame, FID_CLIENT));
+  platform::headless::pressKey(VK_F1);
+  platform::headless::runUntilIdle();
+  EXPECT_TRUE(platform::shownHelpPanels().empty());
+}
+
+TEST_F(HelpManagerTest, UnusableLibrariesAndTablesGiveAnInstanceWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* libraryText;  // nullptr: no library anywhere
+    USHORT helpTable;
+    ULONG expected;
+  };
+  const Case cases[] = {
+      {"missing library", nullptr, 2500, HMERR_OPEN_LIB_FILE},
+      {"wrong magic line", "@help-library 2\n@panel 10 A\nx\n", 2500, HMERR_INVALID_LIB_FILE},
+      {"duplicate panel", "@help-library 1\n@panel 10 A\n@panel 10 B\n", 2500, HMERR_INVALID_LIB_FILE},
+      {"text before the first panel", "@help-library 1\ntext\n", 2500, HMERR_INVALID_LIB_FILE},
+      {"no such help table", "@help-library 1\n@panel 10 A\n", 2501, HMERR_NO_HELP_TABLE},
+      {"good library", "@help-library 1\n@panel 2501 A\nx\n", 2500, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("TARVO.HLP");
+    if (c.libraryText) write("TARVO.HLP", c.libraryText);
+    HELPINIT init = programHelpInit();
+    init.ulReturnCode = 12345;
+    init.phtHelpTable = PHELPTABLEFROMID(c.helpTable);
+    HWND help = WinCreateHelpInstance(hab_, &init);
+    EXPECT_NE(help, 0u);
+    EXPECT_EQ(init.ulReturnCode, c.expected);
+    platform::clearHelpRecords();
+    WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(2501), MPFROMSHORT(HM_RESOURCEID));
+    EXPECT_EQ(platform::shownHelpPanels().size(), c.expected == 0 ? 1u : 0u);
+    EXPECT_TRUE(WinDestroyHelpInstance(help));
+  }
+}
+
+TEST_F(HelpManagerTest, InvalidRequestGivesNoInstance) {
+  EXPECT_EQ(WinCreateHelpInstance(hab_, nullptr), 0u);
+  HELPINIT init = programHelpInit();
+  init.cb = HELPINIT_CB - 4;
+  EXPECT_EQ(WinCreateHelpInstance(hab_, &init), 0u);
 }
 
 }  // namespace
