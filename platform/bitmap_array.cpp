@@ -5,10 +5,11 @@
 // as 0) and a palette of 4-byte (blue, green, red, 0) entries right after it.
 // "BM" is a bitmap.  "CP"/"CI" (colour pointer, colour icon) are two such
 // headers back to back: first the double-height 1-bpp AND/XOR mask, then the
-// colour image.  "PT"/"IC" are the mask alone, drawn black and white.  A
-// mask's lower half (stored first) is the XOR mask, its upper half the AND
-// mask.  Rows are stored bottom row first, each padded to 4 bytes.  All
-// numbers are little-endian.
+// colour image.  A mask's lower half (stored first) is the XOR mask, its upper
+// half the AND mask.  Rows are stored bottom row first, each padded to 4
+// bytes.  All numbers are little-endian.  Only what the program's resources
+// need is read: 1, 4 and 8 bits per pel with a palette, no compression, no
+// monochrome-only pointers.
 #include "platform/bitmap_array.h"
 
 #include <cstring>
@@ -64,15 +65,10 @@ BitmapArrayResult readElement(const Reader& r, size_t offset, Element& e, size_t
       e.height > 2 * maxDecodedSide)
     return BitmapArrayResult::BadHeader;
   if (compression != 0) return BitmapArrayResult::Unsupported;
-  if (e.bitCount != 1 && e.bitCount != 4 && e.bitCount != 8 && e.bitCount != 24)
-    return BitmapArrayResult::Unsupported;
-  if (e.bitCount == 24) {
-    e.colours = 0;
-  } else {
-    ULONG most = 1u << e.bitCount;
-    if (coloursUsed > most) return BitmapArrayResult::BadPalette;
-    e.colours = coloursUsed ? coloursUsed : most;
-  }
+  if (e.bitCount != 1 && e.bitCount != 4 && e.bitCount != 8) return BitmapArrayResult::Unsupported;
+  ULONG most = 1u << e.bitCount;
+  if (coloursUsed > most) return BitmapArrayResult::BadPalette;
+  e.colours = coloursUsed ? coloursUsed : most;
   e.paletteOffset = info + cbFix;
   headerEnd = e.paletteOffset + size_t(e.colours) * 4;
   if (!r.has(e.paletteOffset, size_t(e.colours) * 4)) return BitmapArrayResult::Truncated;
@@ -82,8 +78,7 @@ BitmapArrayResult readElement(const Reader& r, size_t offset, Element& e, size_t
   return BitmapArrayResult::Ok;
 }
 
-// The palette index (or, at 24 bpp, the packed colour) of pel (x, row) where
-// row counts from the bottom.
+// The palette index of pel (x, row), where row counts from the bottom.
 ULONG pelAt(const Reader& r, const Element& e, ULONG x, ULONG row) {
   size_t line = e.bitsOffset + size_t(row) * e.stride;
   switch (e.bitCount) {
@@ -91,33 +86,24 @@ ULONG pelAt(const Reader& r, const Element& e, ULONG x, ULONG row) {
       return (r.data[line + x / 8] >> (7 - x % 8)) & 1;
     case 4:
       return (r.data[line + x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
-    case 8:
+    default:
       return r.data[line + x];
-    default: {
-      const BYTE* p = r.data + line + size_t(x) * 3;
-      return ULONG(p[2]) << 16 | ULONG(p[1]) << 8 | p[0];
-    }
   }
 }
 
-// Fills image's RGBA pels from a colour element; alpha 255.
+// Fills image's RGBA pels from a colour element, alpha 255; false when a pel
+// names a colour beyond the palette.
 bool paintColours(const Reader& r, const Element& e, DecodedImage& image) {
   image.rgba.assign(size_t(e.width) * e.height * 4, 0);
   for (ULONG y = 0; y < e.height; ++y)
     for (ULONG x = 0; x < e.width; ++x) {
       ULONG pel = pelAt(r, e, x, e.height - 1 - y);
+      if (pel >= e.colours) return false;
+      const BYTE* entry = r.data + e.paletteOffset + size_t(pel) * 4;
       BYTE* out = &image.rgba[(size_t(y) * e.width + x) * 4];
-      if (e.bitCount == 24) {
-        out[0] = BYTE(pel >> 16);
-        out[1] = BYTE(pel >> 8);
-        out[2] = BYTE(pel);
-      } else {
-        if (pel >= e.colours) return false;
-        const BYTE* entry = r.data + e.paletteOffset + size_t(pel) * 4;
-        out[0] = entry[2];
-        out[1] = entry[1];
-        out[2] = entry[0];
-      }
+      out[0] = entry[2];
+      out[1] = entry[1];
+      out[2] = entry[0];
       out[3] = 255;
     }
   return true;
@@ -133,9 +119,8 @@ BitmapArrayResult decodeBitmapArray(const BYTE* data, size_t size, DecodedImage&
     if (!r.has(0, 14 + 2)) return BitmapArrayResult::Truncated;
     offset = 14;
   }
-  bool colourPointer = r.typeIs(offset, "CP") || r.typeIs(offset, "CI");
-  bool monoPointer = r.typeIs(offset, "PT") || r.typeIs(offset, "IC");
-  if (!colourPointer && !monoPointer && !r.typeIs(offset, "BM")) return BitmapArrayResult::BadType;
+  const char* pointerType = r.typeIs(offset, "CP") ? "CP" : r.typeIs(offset, "CI") ? "CI" : nullptr;
+  if (pointerType == nullptr && !r.typeIs(offset, "BM")) return BitmapArrayResult::BadType;
 
   DecodedImage image;
   Element first;
@@ -145,7 +130,7 @@ BitmapArrayResult decodeBitmapArray(const BYTE* data, size_t size, DecodedImage&
   image.xHotspot = first.xHotspot;
   image.yHotspot = first.yHotspot;
 
-  if (!colourPointer && !monoPointer) {
+  if (pointerType == nullptr) {
     if (!paintColours(r, first, image)) return BitmapArrayResult::BadPalette;
     image.width = first.width;
     image.height = first.height;
@@ -153,23 +138,18 @@ BitmapArrayResult decodeBitmapArray(const BYTE* data, size_t size, DecodedImage&
     return BitmapArrayResult::Ok;
   }
 
-  // A mask: 1 bpp, twice as high as the image.
+  // The mask comes first: 1 bpp, twice as high as the colour image after it.
   if (first.bitCount != 1 || first.height % 2 != 0) return BitmapArrayResult::BadHeader;
   ULONG width = first.width;
   ULONG height = first.height / 2;
+  if (!r.has(headerEnd, 2)) return BitmapArrayResult::Truncated;
+  if (!r.typeIs(headerEnd, pointerType)) return BitmapArrayResult::BadType;
   Element colour;
-  if (colourPointer) {
-    if (!r.has(headerEnd, 2)) return BitmapArrayResult::Truncated;
-    if (!r.typeIs(headerEnd, r.data[offset] == 'C' && r.data[offset + 1] == 'P' ? "CP" : "CI"))
-      return BitmapArrayResult::BadType;
-    size_t unused = 0;
-    result = readElement(r, headerEnd, colour, unused);
-    if (result != BitmapArrayResult::Ok) return result;
-    if (colour.width != width || colour.height != height) return BitmapArrayResult::BadHeader;
-    if (!paintColours(r, colour, image)) return BitmapArrayResult::BadPalette;
-  } else {
-    image.rgba.assign(size_t(width) * height * 4, 0);
-  }
+  size_t unused = 0;
+  result = readElement(r, headerEnd, colour, unused);
+  if (result != BitmapArrayResult::Ok) return result;
+  if (colour.width != width || colour.height != height) return BitmapArrayResult::BadHeader;
+  if (!paintColours(r, colour, image)) return BitmapArrayResult::BadPalette;
 
   image.mask.assign(size_t(width) * height, 0);
   for (ULONG y = 0; y < height; ++y)
@@ -178,15 +158,9 @@ BitmapArrayResult decodeBitmapArray(const BYTE* data, size_t size, DecodedImage&
       ULONG andBit = pelAt(r, first, x, 2 * height - 1 - y);
       size_t at = size_t(y) * width + x;
       image.mask[at] = BYTE(andBit | xorBit << 1);
-      BYTE* pel = &image.rgba[at * 4];
-      if (!colourPointer) {
-        // AND 0: black or white from XOR; AND 1: the screen, kept or inverted.
-        BYTE grey = xorBit ? 255 : 0;
-        pel[0] = pel[1] = pel[2] = grey;
-        pel[3] = andBit ? 0 : 255;
-      } else if (andBit) {
-        pel[3] = 0;
-      }
+      // AND 1 lets the screen show through: kept with XOR 0, inverted with
+      // XOR 1, which the mask keeps for a backend that can draw it.
+      if (andBit) image.rgba[at * 4 + 3] = 0;
     }
   image.width = width;
   image.height = height;

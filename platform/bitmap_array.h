@@ -26,13 +26,13 @@ struct DecodedImage {
 enum class BitmapArrayResult {
   Ok,
   Truncated,    // a header, palette or the pels lie beyond the data
-  BadType,      // not "BA", "BM", "CP", "CI", "PT" or "IC"
+  BadType,      // not "BA", "BM", "CP" or "CI"
   BadHeader,    // header sizes, planes, sizes or offsets that cannot be
-  Unsupported,  // compression, or a bit count other than 1, 4, 8 and 24
+  Unsupported,  // compression, or a bit count other than 1, 4 and 8
   BadPalette,   // more colours than the bit count allows, or a pel beyond them
 };
 
-// Decodes the first image of a bitmap array (or a bare "BM"/"CP"/... image).
+// Decodes the first image of a bitmap array (or a bare "BM", "CP" or "CI" image).
 // Every offset and size is checked against size before it is read, so damaged
 // data gives an error, never a read past the buffer; out is only written on
 // success.  Images are at most maxDecodedSide pels on a side.

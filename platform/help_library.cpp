@@ -100,12 +100,16 @@ HelpLibraryResult parseHelpLibrary(std::string_view text, HelpLibrary& library) 
 HelpLibraryResult loadHelpLibrary(const std::string& path, HelpLibrary& library) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return HelpLibraryResult::NotFound;
-  // One byte more than the bound, so an oversized file is seen as such
-  // without reading all of it.
-  std::string text(maxHelpLibraryBytes + 1, '\0');
-  file.read(text.data(), std::streamsize(text.size()));
-  if (file.bad()) return HelpLibraryResult::Damaged;
-  text.resize(size_t(file.gcount()));
+  // Read in pieces, stopping as soon as the bound is passed, so an oversized
+  // file is refused without being read whole.
+  std::string text;
+  char piece[64 * 1024];
+  while (text.size() <= maxHelpLibraryBytes) {
+    file.read(piece, sizeof piece);
+    text.append(piece, size_t(file.gcount()));
+    if (!file) break;
+  }
+  if (file.bad() || text.size() > maxHelpLibraryBytes) return HelpLibraryResult::Damaged;
   return parseHelpLibrary(text, library);
 }
 

@@ -158,6 +158,21 @@ TEST_F(HelpFiles, LookupOrderIsCurrentDirectoryThenHelpThenExecutableDirectory) 
   EXPECT_EQ(platform::findHelpLibrary(name, exe.string()), (helpA / name).string());
 }
 
+TEST_F(HelpFiles, LibraryFileOverTheBoundIsDamaged) {
+  // Comment lines only, so that nothing but the file's size is wrong.
+  const std::string line = "# " + std::string(60, 'c') + "\n";
+  std::string comments;
+  while (comments.size() <= platform::maxHelpLibraryBytes) comments += line;
+  const std::string panel = "@panel 10 Open\ntext\n";
+  HelpLibrary library;
+  write(root_ / "big.hlp", "@help-library 1\n" + comments + panel);
+  EXPECT_EQ(platform::loadHelpLibrary((root_ / "big.hlp").string(), library), HelpLibraryResult::Damaged);
+  write(root_ / "fits.hlp", "@help-library 1\n" + comments.substr(0, 64 * line.size()) + panel);
+  EXPECT_EQ(platform::loadHelpLibrary((root_ / "fits.hlp").string(), library), HelpLibraryResult::Ok);
+  EXPECT_EQ(platform::loadHelpLibrary((root_ / "missing.hlp").string(), library),
+            HelpLibraryResult::NotFound);
+}
+
 TEST(HelpLibraryLookup, ExecutableDirectoryIsThisTestsDirectory) {
   char self[4096];
   ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
