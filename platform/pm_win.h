@@ -347,8 +347,11 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL WinIsWindowEnabled(HWND hwnd);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
 
-// Window words of a registered class; QWL_USER is the first byte.
+// Window words of a registered class; QWL_USER is the first byte.  The
+// negative indexes read what the platform keeps of every window.
 #define QWL_USER 0
+#define QWS_ID (-1)
+USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index);

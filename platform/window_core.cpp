@@ -743,10 +743,8 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
   if (w == nullptr) return FALSE;
   std::string text = pszText ? pszText : "";
   if ((w->kind == WindowKind::EntryField) && text.size() > w->textLimit) text.resize(w->textLimit);
-  if (w->kind == WindowKind::SpinButton) {
-    // The shown text is the value; text that is not a number in the limits
-    // is shown as it is and rejected at the next value query.
-  }
+  // A spin button shows the text as it is; text that is not a number
+  // within its limits is refused at the next value query.
   w->text = std::move(text);
   if (w->kind == WindowKind::EntryField) {
     w->cursor = w->text.size();
@@ -788,6 +786,15 @@ bool windowWord(HWND hwnd, LONG index, T* value, bool store) {
   return true;
 }
 }  // namespace
+
+USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
+  if (index == QWS_ID) {
+    Window* w = findOrFail(hwnd);
+    return w ? w->id : 0;
+  }
+  USHORT v = 0;
+  return windowWord(hwnd, index, &v, false) ? v : 0;
+}
 
 ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
   ULONG v = 0;

@@ -96,4 +96,11 @@ void inputCloseRequest(HWND topLevel) {
   postMessage(topLevel, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
 }
 
+void inputWindowMoved(HWND topLevel, LONG x, LONG y) {
+  Window* w = findWindow(topLevel);
+  if (w == nullptr || w->parent != HWND_DESKTOP) return;
+  w->x = x;
+  w->y = y;
+}
+
 }  // namespace platform

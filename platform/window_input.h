@@ -27,4 +27,8 @@ void inputMenuEnd();
 // The system menu's Close or the window manager's close button.
 void inputCloseRequest(HWND topLevel);
 
+// The user moved a top-level window (by its title bar): its new lower-left
+// corner on the desktop.
+void inputWindowMoved(HWND topLevel, LONG x, LONG y);
+
 }  // namespace platform

@@ -30,6 +30,11 @@ TEST_F(WindowCoreTest, CreateMessageArrivesInsideCreateStdWindowBeforeItReturns)
   EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
   EXPECT_NE(WinWindowFromID(frame, FID_MENU), 0u);
   EXPECT_EQ(hl::windowText(frame), "Main");
+  EXPECT_EQ(WinQueryWindowUShort(frame, QWS_ID), 1) << "the frame takes its resources' id";
+  EXPECT_EQ(WinQueryWindowUShort(client, QWS_ID), FID_CLIENT);
+  ASSERT_TRUE(WinSetWindowULong(client, QWL_USER, 0xDEADBEEF));
+  EXPECT_EQ(WinQueryWindowULong(client, QWL_USER), 0xDEADBEEFu);
+  EXPECT_FALSE(WinSetWindowULong(client, 1, 5)) << "past the class's 4 bytes";
 }
 
 TEST_F(WindowCoreTest, CreationFailuresGiveZeroAndTheirErrorId) {

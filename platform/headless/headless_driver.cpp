@@ -21,7 +21,10 @@ class HeadlessBackend final : public WindowBackend {
 
   bool waitForInput(uint64_t) override {
     if (script.empty()) return false;
-    headless::Action action = std::move(script.front());
+    // An action that is not ready yet waits for another loop: this one has
+    // no input left.
+    if (script.front().ready && !script.front().ready()) return false;
+    headless::Action action = std::move(script.front().action);
     script.pop_front();
     ++actionDepth;
     action();
@@ -42,7 +45,11 @@ class HeadlessBackend final : public WindowBackend {
   LONG width = 1024;
   LONG height = 768;
   uint64_t clock = 0;
-  std::deque<headless::Action> script;
+  struct Step {
+    std::function<bool()> ready;
+    headless::Action action;
+  };
+  std::deque<Step> script;
   std::vector<headless::Beep> beeps;
   int actionDepth = 0;
 };
@@ -117,7 +124,7 @@ void stepClockWithin(uint64_t target) {
   for (const Timer& t : coreState().timers) next = std::min(next, t.due);
   if (next <= target) {
     b.clock = std::max(b.clock, next);
-    b.script.push_front([target] { stepClockWithin(target); });
+    b.script.push_front({nullptr, [target] { stepClockWithin(target); }});
     return;
   }
   b.clock = std::max(b.clock, target);
@@ -135,7 +142,24 @@ void reset() {
 }
 
 void schedule(Action action) {
-  backend().script.push_back(std::move(action));
+  backend().script.push_back({nullptr, std::move(action)});
+}
+
+void scheduleWhen(std::function<bool()> ready, Action action) {
+  backend().script.push_back({std::move(ready), std::move(action)});
+}
+
+void scheduleOutsideModals(Action action) {
+  scheduleWhen([] { return openModalCount() == 0; }, std::move(action));
+}
+
+void scheduleInModal(ULONG resourceId, Action action) {
+  scheduleWhen(
+      [resourceId] {
+        auto open = openModal();
+        return open && open->resourceId == resourceId;
+      },
+      std::move(action));
 }
 size_t scriptLength() {
   return backend().script.size();

@@ -37,6 +37,18 @@ void reset();
 
 using Action = std::function<void()>;
 void schedule(Action action);
+// An action that waits until ready() holds.  While the next action is not
+// ready, a loop that goes idle has no input left: a message box or dialog
+// open meanwhile is closed as by an idle user, and the outer loop gets the
+// action.  So a script need not know which warning boxes come first.
+void scheduleWhen(std::function<bool()> ready, Action action);
+// An action still waiting when the program's own loop goes idle ends the
+// run with it left in the script: scriptLength() tells.
+// Waits until no dialog, message box or file dialog is open.
+void scheduleOutsideModals(Action action);
+// Waits until the innermost open modal window is the dialog of this
+// template id.
+void scheduleInModal(ULONG resourceId, Action action);
 size_t scriptLength();
 
 // --- What the user does (posts input at once; outside a loop, follow with
