@@ -169,7 +169,6 @@ void initializeControl(Window& w, PVOID ctlData) {
         FRAMECDATA fd;
         std::memcpy(&fd, ctlData, sizeof fd);
         w.frameFlags = fd.flCreateFlags;
-        if (fd.cb >= sizeof fd) w.resourceId = fd.idResources;
       }
       break;
     case WindowKind::EntryField: {

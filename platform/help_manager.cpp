@@ -94,7 +94,8 @@ bool showPanel(HelpInstance& instance, USHORT id) {
 void answerHelpRequest(HWND frame, USHORT menuItemId) {
   HelpInstance* instance = instanceForFrame(frame);
   if (instance == nullptr) return;
-  USHORT resourceId = core::frameResourceId(frame);
+  // A standard frame's window id is the id of its resources.
+  USHORT resourceId = WinQueryWindowUShort(frame, QWS_ID);
   for (const HelpTableEntry& entry : instance->table) {
     if (entry.appWindowId != resourceId) continue;
     if (menuItemId != 0) {

@@ -207,11 +207,6 @@ HWND helpFrameOf(HWND hwnd) {
   return top;
 }
 
-USHORT frameResourceId(HWND frame) {
-  Window* w = findRealWindow(frame);
-  return w != nullptr && w->kind == WindowKind::Frame ? w->resourceId : 0;
-}
-
 bool isInputBlocked(HWND hwnd) {
   for (Window* w = findRealWindow(hwnd); w != nullptr; w = findRealWindow(w->parent))
     if (w->style & WS_DISABLED) return true;

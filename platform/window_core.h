@@ -84,7 +84,6 @@ struct Window {
   HWND menu = 0;
   HWND savedFocus = 0;
   ULONG iconId = 0;
-  USHORT resourceId = 0;  // the idResources it was created with (FRAMECDATA)
   bool isDialog = false;
 
   // Buttons.
@@ -142,9 +141,6 @@ HWND topLevelOf(HWND hwnd);
 // The frame a help request or an input belongs to: the top-level window, or
 // for a dialog the frame of its owner.
 HWND helpFrameOf(HWND hwnd);
-// The resource id a frame was created with (its menu, icon and help table
-// entry share it); 0 for anything else.
-USHORT frameResourceId(HWND frame);
 bool isInputBlocked(HWND hwnd);
 
 // Creates a window of a built-in kind or a registered class, with WM_CREATE.
