@@ -54,6 +54,13 @@ class WindowBackend {
   virtual bool waitForInput(uint64_t deadlineMs) = 0;
 
   virtual void beep(ULONG frequency, ULONG duration) = 0;
+
+  // Shows a help panel in a help viewer window with the help instance's
+  // window title.  The default has no viewer and shows nothing (the help
+  // manager keeps its own record of what was asked for); a desktop backend
+  // puts a real viewer here.
+  virtual void showHelpPanel(const char* /*windowTitle*/, USHORT /*panelId*/, const char* /*title*/,
+                             const char* /*text*/) {}
 };
 
 // Defined by the linked backend.
