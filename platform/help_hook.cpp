@@ -5,7 +5,9 @@ namespace {
 HelpRequestHandler currentHandler = nullptr;
 }
 
-void setHelpRequestHandler(HelpRequestHandler handler) { currentHandler = handler; }
+void setHelpRequestHandler(HelpRequestHandler handler) {
+  currentHandler = handler;
+}
 
 void requestHelp(HWND frame, USHORT menuItemId) {
   if (currentHandler) currentHandler(frame, menuItemId);
