@@ -92,6 +92,10 @@ constexpr PresParamTemplate contactAddressLook[] = {
 #define PRES(list) list, std::size(list)
 #define NO_PRES nullptr, 0
 
+// The item tables are const, not constexpr: a control's class (WC_BUTTON...)
+// is a number cast to a pointer, which no constant expression may hold, and
+// clang refuses it.
+
 // Dialog 500, "About Tarvo".
 const DialogItemTemplate aboutItems[] = {
     {WC_BUTTON, "OK", defaultPushButton, 95, 6, 41, 12, DID_OK, NO_PRES},
