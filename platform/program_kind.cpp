@@ -377,6 +377,9 @@ APIRET executableFormatError(const std::string& path, const std::string& home) {
   ssize_t got = -1;
   {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A program may be runnable without being readable (mode 0111): exec
+    // alone can judge such a file, so it is not refused here.
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) return NO_ERROR;
     if (fd < 0) return sessionErrorFromErrno(errno);
     do {
       got = read(fd, head, sizeof head);

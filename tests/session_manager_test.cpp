@@ -5,11 +5,13 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -574,6 +576,39 @@ TEST_F(SessionStartTest, MalformedRequestsAreRefused) {
   EXPECT_EQ(DosStartSession(&request, nullptr, nullptr), static_cast<APIRET>(NO_ERROR));
   request.PgmName = const_cast<PSZ>("/no/such/program");
   EXPECT_EQ(DosStartSession(&request, nullptr, nullptr), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
+}
+
+// A program that may be run but not read (mode 0111) is still a program: only
+// exec can judge its format, so its text session opens like any other.  Root
+// reads every file, so the start is made as an ordinary user.
+TEST_F(SessionStartTest, ExecuteOnlyProgramStartsInATerminal) {
+  const std::string program = bin + "/execute-only";
+  fs::copy_file(helperPath("argv_recorder"), program);
+  fs::permissions(program, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  fs::copy_file(helperPath("fake_terminal"), bin + "/xterm");
+  fs::permissions(bin + "/xterm", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  for (const std::string& directory : {root, home}) fs::permissions(directory, fs::perms::all);
+
+  for (USHORT type : {SSF_TYPE_WINDOWEDVDM, SSF_TYPE_DEFAULT}) {
+    SCOPED_TRACE(type);
+    forgetRecords();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(100);
+      if (open(program.c_str(), O_RDONLY) >= 0) _exit(101);  // the file must really be unreadable
+      _exit(static_cast<int>(start("execute-only", " x", type)));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), static_cast<int>(NO_ERROR));
+    ASSERT_TRUE(waitForRecord(terminalRecordPath).has_value());
+    std::optional<Record> started = waitForRecord(recordPath);
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->argv, (std::vector<std::string>{program, "x"}));
+  }
 }
 
 TEST_F(SessionStartTest, NoTerminalIsFileNotFound) {
