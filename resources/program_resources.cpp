@@ -92,8 +92,11 @@ constexpr PresParamTemplate contactAddressLook[] = {
 #define PRES(list) list, std::size(list)
 #define NO_PRES nullptr, 0
 
+// The item tables are const, not constexpr: the class names are integer
+// atoms cast to pointers, which clang does not take in a constant expression.
+
 // Dialog 500, "About Tarvo".
-constexpr DialogItemTemplate aboutItems[] = {
+const DialogItemTemplate aboutItems[] = {
     {WC_BUTTON, "OK", defaultPushButton, 95, 6, 41, 12, DID_OK, NO_PRES},
     {WC_STATIC, "Tarvo", centredText, 65, 136, 100, 14, IDC_ABOUT_NAME, PRES(nameFont)},
     {WC_STATIC, "A program launcher for X11 desktops", centredText, 22, 120, 186, 11, IDC_ABOUT_NOTICE,
@@ -112,7 +115,7 @@ constexpr DialogItemTemplate aboutItems[] = {
 };
 
 // Dialog 1000, "Edit Program Properties".
-constexpr DialogItemTemplate editEntryItems[] = {
+const DialogItemTemplate editEntryItems[] = {
     {WC_BUTTON, "OK", defaultPushButton, 232, 28, 51, 14, DID_OK, NO_PRES},
     {WC_BUTTON, "Cancel", pushButton, 232, 6, 51, 14, DID_CANCEL, NO_PRES},
     {WC_STATIC, "General", groupBox, 5, 48, 282, 56, IDC_EDIT_GENERALGROUP, NO_PRES},
@@ -130,7 +133,7 @@ constexpr DialogItemTemplate editEntryItems[] = {
 };
 
 // Dialog 1100, "Options".
-constexpr DialogItemTemplate generalOptionsItems[] = {
+const DialogItemTemplate generalOptionsItems[] = {
     {WC_BUTTON, "OK", defaultPushButton, 10, 4, 51, 14, DID_OK, NO_PRES},
     {WC_BUTTON, "Cancel", pushButton, 72, 4, 51, 14, DID_CANCEL, NO_PRES},
     {WC_BUTTON, "Enabled", checkBox, 45, 44, 42, 10, IDC_FLOAT_ENABLED, NO_PRES},
@@ -139,7 +142,7 @@ constexpr DialogItemTemplate generalOptionsItems[] = {
 };
 
 // Dialog 1200, "Tarvo Options".
-constexpr DialogItemTemplate sessionOptionsItems[] = {
+const DialogItemTemplate sessionOptionsItems[] = {
     {WC_BUTTON, "OK", defaultPushButton, 116, 30, 51, 14, DID_OK, NO_PRES},
     {WC_BUTTON, "Cancel", pushButton, 116, 6, 51, 14, DID_CANCEL, NO_PRES},
     {WC_STATIC, "Default Session", groupBox, 5, 4, 106, 45, IDC_SESSION_GROUP, NO_PRES},
