@@ -275,8 +275,15 @@ void indexDirectory(const std::string& root, const std::string& relative, int de
 
 // A directory changed within this many seconds before it was read may change
 // again within the same tick of the file system's clock, leaving its mtime as
-// it was; an index read that close to a change is read again next time.
+// it was; an index read that close to a change is read again next time.  A
+// time further ahead of the clock (a clock set back since) is no such risk:
+// any change gives the directory the time of the change, which differs.
 constexpr time_t kRacySeconds = 2;
+
+bool isRacyTime(const timespec& time, const timespec& now) {
+  return time.tv_sec >= 0 && time.tv_sec + kRacySeconds >= now.tv_sec &&
+         time.tv_sec <= now.tv_sec + kRacySeconds;
+}
 
 bool indexIsCurrent(const std::vector<std::string>& directories) {
   if (!desktopIndexBuilt || desktopIndex.racy || desktopIndex.directories != directories) return false;
@@ -295,7 +302,7 @@ const DesktopIndex& currentDesktopIndex() {
   std::set<std::string> seenIds;
   for (const std::string& directory : directories) indexDirectory(directory, "", 0, fresh, seenIds);
   for (const auto& [directory, time] : fresh.times)
-    if (time.tv_sec >= 0 && time.tv_sec + kRacySeconds >= now.tv_sec) fresh.racy = true;
+    if (isRacyTime(time, now)) fresh.racy = true;
   desktopIndex = std::move(fresh);
   desktopIndexBuilt = true;
   return desktopIndex;

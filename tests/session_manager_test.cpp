@@ -792,6 +792,42 @@ TEST_F(SessionStartTest, DesktopEntriesAreReadAgainWhenTheyChange) {
   EXPECT_FALSE(startsInTerminal());
 }
 
+// The index is made once and kept while its directories keep their times,
+// also when a time lies ahead of the clock (a clock set back since): a change
+// would give the directory the time of the change, so no change can hide
+// behind such a time.  An entry slipped in under the old time shows that the
+// directories were not read again.
+TEST_F(SessionStartTest, DesktopIndexIsKeptWhileItsDirectoriesKeepTheirTimes) {
+  install("argv_recorder", "text-program");
+  install("fake_terminal", "xterm");
+  const std::string applications = dataHome + "/applications";
+  const std::string entry = applications + "/text.desktop";
+  auto startsInTerminal = [&]() {
+    forgetRecords();
+    EXPECT_EQ(start("text-program", nullptr, SSF_TYPE_DEFAULT), NO_ERROR);
+    EXPECT_TRUE(waitForRecord(recordPath).has_value());
+    return access(terminalRecordPath.c_str(), F_OK) == 0;
+  };
+  auto setTime = [&](time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, applications.c_str(), times, 0), 0);
+  };
+  const struct {
+    const char* what;
+    time_t offset;  // of the directory's time from now
+  } rows[] = {{"an hour ago", -3600}, {"a day ahead", 86400}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const time_t directoryTime = time(nullptr) + row.offset;
+    fs::remove(entry);
+    setTime(directoryTime);
+    EXPECT_TRUE(startsInTerminal());
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nExec=text-program\nTerminal=false\n";
+    setTime(directoryTime);
+    EXPECT_TRUE(startsInTerminal());
+  }
+}
+
 TEST_F(SessionStartTest, TypedCommandReachesTheProgram) {
   install("argv_recorder", "argv_recorder");
   install("fake_terminal", "xterm");
