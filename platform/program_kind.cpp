@@ -275,8 +275,15 @@ void indexDirectory(const std::string& root, const std::string& relative, int de
 
 // A directory changed within this many seconds before it was read may change
 // again within the same tick of the file system's clock, leaving its mtime as
-// it was; an index read that close to a change is read again next time.
+// it was; an index read that close to a change is read again next time.  A
+// time further ahead of the clock (a clock set back since) is no such risk:
+// any change gives the directory the time of the change, which differs.
 constexpr time_t kRacySeconds = 2;
+
+bool isRacyTime(const timespec& time, const timespec& now) {
+  return time.tv_sec >= 0 && time.tv_sec + kRacySeconds >= now.tv_sec &&
+         time.tv_sec <= now.tv_sec + kRacySeconds;
+}
 
 bool indexIsCurrent(const std::vector<std::string>& directories) {
   if (!desktopIndexBuilt || desktopIndex.racy || desktopIndex.directories != directories) return false;
@@ -295,7 +302,7 @@ const DesktopIndex& currentDesktopIndex() {
   std::set<std::string> seenIds;
   for (const std::string& directory : directories) indexDirectory(directory, "", 0, fresh, seenIds);
   for (const auto& [directory, time] : fresh.times)
-    if (time.tv_sec >= 0 && time.tv_sec + kRacySeconds >= now.tv_sec) fresh.racy = true;
+    if (isRacyTime(time, now)) fresh.racy = true;
   desktopIndex = std::move(fresh);
   desktopIndexBuilt = true;
   return desktopIndex;
@@ -377,6 +384,9 @@ APIRET executableFormatError(const std::string& path, const std::string& home) {
   ssize_t got = -1;
   {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A program may be runnable without being readable (mode 0111): exec
+    // alone can judge such a file, so it is not refused here.
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) return NO_ERROR;
     if (fd < 0) return sessionErrorFromErrno(errno);
     do {
       got = read(fd, head, sizeof head);

@@ -32,8 +32,9 @@ bool isDisplayLibrary(const std::string& soname);
 // What exec would say of the file's format, found without starting it, so
 // that a terminal is not opened for a program that exec would refuse: 0 for
 // an ELF file or a script whose interpreter can run; for a script whose
-// interpreter is missing or cannot run, the code exec's error would give; and
-// ERROR_BAD_EXE_FORMAT for anything else.
+// interpreter is missing or cannot run, the code exec's error would give;
+// ERROR_BAD_EXE_FORMAT for anything else; and 0 for a file that may not be
+// read, whose format only exec can tell.
 APIRET executableFormatError(const std::string& path, const std::string& home);
 
 // The applications/ directories of XDG_DATA_HOME and XDG_DATA_DIRS, most

@@ -5,11 +5,13 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -576,6 +578,39 @@ TEST_F(SessionStartTest, MalformedRequestsAreRefused) {
   EXPECT_EQ(DosStartSession(&request, nullptr, nullptr), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
 }
 
+// A program that may be run but not read (mode 0111) is still a program: only
+// exec can judge its format, so its text session opens like any other.  Root
+// reads every file, so the start is made as an ordinary user.
+TEST_F(SessionStartTest, ExecuteOnlyProgramStartsInATerminal) {
+  const std::string program = bin + "/execute-only";
+  fs::copy_file(helperPath("argv_recorder"), program);
+  fs::permissions(program, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  fs::copy_file(helperPath("fake_terminal"), bin + "/xterm");
+  fs::permissions(bin + "/xterm", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  for (const std::string& directory : {root, home}) fs::permissions(directory, fs::perms::all);
+
+  for (USHORT type : {SSF_TYPE_WINDOWEDVDM, SSF_TYPE_DEFAULT}) {
+    SCOPED_TRACE(type);
+    forgetRecords();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(100);
+      if (open(program.c_str(), O_RDONLY) >= 0) _exit(101);  // the file must really be unreadable
+      _exit(static_cast<int>(start("execute-only", " x", type)));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), static_cast<int>(NO_ERROR));
+    ASSERT_TRUE(waitForRecord(terminalRecordPath).has_value());
+    std::optional<Record> started = waitForRecord(recordPath);
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->argv, (std::vector<std::string>{program, "x"}));
+  }
+}
+
 TEST_F(SessionStartTest, NoTerminalIsFileNotFound) {
   install("argv_recorder", "argv_recorder");
   EXPECT_EQ(start("argv_recorder", nullptr, SSF_TYPE_WINDOWEDVDM), static_cast<APIRET>(ERROR_FILE_NOT_FOUND));
@@ -755,6 +790,42 @@ TEST_F(SessionStartTest, DesktopEntriesAreReadAgainWhenTheyChange) {
   EXPECT_TRUE(startsInTerminal());
   fs::remove(root + "/user/applications/vendor-text.desktop");
   EXPECT_FALSE(startsInTerminal());
+}
+
+// The index is made once and kept while its directories keep their times,
+// also when a time lies ahead of the clock (a clock set back since): a change
+// would give the directory the time of the change, so no change can hide
+// behind such a time.  An entry slipped in under the old time shows that the
+// directories were not read again.
+TEST_F(SessionStartTest, DesktopIndexIsKeptWhileItsDirectoriesKeepTheirTimes) {
+  install("argv_recorder", "text-program");
+  install("fake_terminal", "xterm");
+  const std::string applications = dataHome + "/applications";
+  const std::string entry = applications + "/text.desktop";
+  auto startsInTerminal = [&]() {
+    forgetRecords();
+    EXPECT_EQ(start("text-program", nullptr, SSF_TYPE_DEFAULT), NO_ERROR);
+    EXPECT_TRUE(waitForRecord(recordPath).has_value());
+    return access(terminalRecordPath.c_str(), F_OK) == 0;
+  };
+  auto setTime = [&](time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, applications.c_str(), times, 0), 0);
+  };
+  const struct {
+    const char* what;
+    time_t offset;  // of the directory's time from now
+  } rows[] = {{"an hour ago", -3600}, {"a day ahead", 86400}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const time_t directoryTime = time(nullptr) + row.offset;
+    fs::remove(entry);
+    setTime(directoryTime);
+    EXPECT_TRUE(startsInTerminal());
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nExec=text-program\nTerminal=false\n";
+    setTime(directoryTime);
+    EXPECT_TRUE(startsInTerminal());
+  }
 }
 
 TEST_F(SessionStartTest, TypedCommandReachesTheProgram) {
