@@ -255,6 +255,28 @@ TEST_F(WindowDialogTest, MainWindowKeepsGettingTimersSendsAndPaintWhileADialogIs
   EXPECT_TRUE(appliedBeforeReturn);
 }
 
+TEST_F(WindowDialogTest, ADialogStaysAboveItsOwnersFrameWhenTheFrameIsRaised) {
+  ULONG flags = FCF_TITLEBAR;
+  HWND otherClient = 0;
+  HWND other =
+      WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kClassName, "Other", 0, 0, 1, &otherClient);
+  for (HWND owner : {frame, client}) {
+    SCOPED_TRACE(owner == frame ? "owned by the frame" : "owned by the client");
+    WinSetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    std::vector<HWND> raised, order;
+    hl::schedule([&] {
+      HWND dialog = hl::openModal()->window;
+      // The float timer's raise, while the dialog is open.
+      WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+      raised = {dialog, frame, other};
+      order = hl::zOrder();
+      hl::clickDialogItem(DID_OK);
+    });
+    WinDlgBox(HWND_DESKTOP, owner, RecordingDlgProc, 0, 10, nullptr);
+    EXPECT_EQ(order, raised);
+  }
+}
+
 TEST_F(WindowDialogTest, TheOwnerTakesNoInputWhileItsDialogIsOpen) {
   hl::schedule([&] {
     hl::chooseMenuItem(101, frame);
