@@ -318,6 +318,34 @@ TEST_F(WindowDialogTest, RadioButtonsOfAGroupClearEachOtherAndTheCheckBoxToggles
   runDialog();
 }
 
+TEST_F(WindowDialogTest, TwoStateButtonsAnswerOnlyClearOrSet) {
+  // The Options dialog stores the check box's answer as it is; a stray
+  // state from a settings file must come back as the 0 or 1 the box shows.
+  const struct {
+    USHORT state;
+    ULONG answer;
+  } rows[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {0xFFFF, 1}};
+  hl::schedule([&] {
+    HWND dlg = hl::openModal()->window;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.state);
+      for (USHORT id : {USHORT(30), USHORT(21)}) {
+        SCOPED_TRACE(id == 30 ? "check box" : "radio button");
+        WinSendDlgItemMsg(dlg, id, BM_SETCHECK, MPFROMSHORT(row.state), MPVOID);
+        EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, MPVOID, MPVOID)), row.answer);
+        EXPECT_EQ(hl::isChecked(id), row.answer == 1);
+      }
+    }
+    WinSendDlgItemMsg(dlg, 30, BM_SETCHECK, MPFROMSHORT(2), MPVOID);
+    hl::clickDialogItem(30);
+  });
+  hl::schedule([] {
+    EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(hl::openModal()->window, 30, BM_QUERYCHECK, MPVOID, MPVOID)), 0u)
+        << "a click clears a set box";
+  });
+  runDialog();
+}
+
 TEST_F(WindowDialogTest, SpinButtonKeepsItsLimitsAndAnswersTheValueQueryWithA32BitValue) {
   hl::schedule([] {
     HWND spin = hl::dialogItem(31);
