@@ -255,25 +255,43 @@ TEST_F(WindowDialogTest, MainWindowKeepsGettingTimersSendsAndPaintWhileADialogIs
   EXPECT_TRUE(appliedBeforeReturn);
 }
 
-TEST_F(WindowDialogTest, ADialogStaysAboveItsOwnersFrameWhenTheFrameIsRaised) {
+TEST_F(WindowDialogTest, AModalWindowStaysAboveItsOwnersFrameWhenTheFrameIsRaised) {
   ULONG flags = FCF_TITLEBAR;
   HWND otherClient = 0;
   HWND other =
       WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kClassName, "Other", 0, 0, 1, &otherClient);
-  for (HWND owner : {frame, client}) {
-    SCOPED_TRACE(owner == frame ? "owned by the frame" : "owned by the client");
+  FILEDLG fd{};
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } rows[] = {
+      {"dialog owned by the frame",
+       [&] { WinDlgBox(HWND_DESKTOP, frame, RecordingDlgProc, 0, 10, nullptr); }},
+      {"dialog owned by the client",
+       [&] { WinDlgBox(HWND_DESKTOP, client, RecordingDlgProc, 0, 10, nullptr); }},
+      {"file dialog owned by the frame",
+       [&] {
+         fd = FILEDLG{};
+         fd.cbSize = FILEDLG_CB;
+         WinFileDlg(HWND_DESKTOP, frame, &fd);
+       }},
+      {"message box owned by the frame",
+       [&] { WinMessageBox(HWND_DESKTOP, frame, "Text", "Caption", 0, MB_OK); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     WinSetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
     std::vector<HWND> raised, order;
     hl::schedule([&] {
-      HWND dialog = hl::openModal()->window;
-      // The float timer's raise, while the dialog is open.
+      // The float timer's raise, while the modal window is open.
       WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
-      raised = {dialog, frame, other};
+      raised = {hl::openModal()->window, frame, other};
       order = hl::zOrder();
-      hl::clickDialogItem(DID_OK);
+      hl::pressKey(VK_ESC);
     });
-    WinDlgBox(HWND_DESKTOP, owner, RecordingDlgProc, 0, 10, nullptr);
+    row.open();
     EXPECT_EQ(order, raised);
+    EXPECT_EQ(hl::openModalCount(), 0u);
   }
 }
 
