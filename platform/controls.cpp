@@ -219,8 +219,12 @@ MRESULT ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (w == nullptr) return 0;
   switch (msg) {
     case BM_SETCHECK: {
+      // Only a three-state button has a third state; any other shows a
+      // nonzero state as set, and answers what it shows.
       ULONG old = w->checked;
-      w->checked = SHORT1FROMMP(mp1);
+      USHORT state = SHORT1FROMMP(mp1);
+      bool threeState = buttonKind(*w) == BS_3STATE || buttonKind(*w) == BS_AUTO3STATE;
+      w->checked = threeState ? std::min<USHORT>(state, 2) : (state != 0 ? 1 : 0);
       if (old != w->checked) notify(hwnd, WindowChange::State);
       return MRFROMLONG(old);
     }

@@ -88,6 +88,9 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   HWND dialog = createModalFrame(HWND_DESKTOP, title, WS_VISIBLE | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
                                  x, y, cx, cy, 0, FileDialogWindowProc);
   if (dialog == 0) return 0;
+  // Placed on the screen's middle, but owned by its owner, so that it stays
+  // above the window it blocks.
+  if (hwndOwner != HWND_DESKTOP) findWindow(dialog)->owner = hwndOwner;
   WinCreateWindow(dialog, WC_STATIC, "File name:", WS_VISIBLE | SS_TEXT, 8, 70, 100, 20, dialog, HWND_BOTTOM,
                   101, nullptr, nullptr);
   HWND field = WinCreateWindow(dialog, WC_ENTRYFIELD, shown.initialFullFile.c_str(),

@@ -95,6 +95,9 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
                                     FCF_TITLEBAR | FCF_SYSMENU, x, y, cx, cy, static_cast<USHORT>(idWindow),
                                     MessageBoxWindowProc);
   if (boxWindow == 0) return MBID_ERROR;
+  // Placed on the screen's middle, but owned by its owner, so that it stays
+  // above the window it blocks.
+  if (hwndOwner != HWND_DESKTOP) findWindow(boxWindow)->owner = hwndOwner;
   WinCreateWindow(boxWindow, WC_STATIC, box.text.c_str(), WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK,
                   gap, buttonHeight + 2 * gap, cx - 2 * gap, cy - buttonHeight - 3 * gap, boxWindow,
                   HWND_BOTTOM, kTextId, nullptr, nullptr);

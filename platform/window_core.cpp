@@ -590,15 +590,45 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
 
 namespace platform::core {
 
+namespace {
+
+void moveToTop(Window& w, Window& parent) {
+  if (!parent.children.empty() && parent.children.front() == w.handle) return;
+  removeChild(parent, w.handle);
+  insertChild(parent, w.handle, HWND_TOP);
+  if (mirroredByBackend(w)) windowBackend().windowChanged(w.handle, WindowChange::ZOrder);
+}
+
+// The top-level windows owned by topLevel or by a window inside it (a dialog
+// of the frame, the About box of its client) come up with it and stay above
+// it, in their own order: raising a frame never buries its open dialog.
+void raiseOwnedWindows(HWND topLevel, std::vector<HWND>& raised) {
+  Window& desktop = coreState().desktop;
+  std::vector<HWND> owned;
+  for (HWND h : desktop.children) {
+    Window* w = findRealWindow(h);
+    if (w == nullptr || w->owner == 0 || std::find(raised.begin(), raised.end(), h) != raised.end()) continue;
+    if (topLevelOf(w->owner) == topLevel) owned.push_back(h);
+  }
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    if (Window* w = findRealWindow(*it)) moveToTop(*w, desktop);
+    raised.push_back(*it);
+  }
+  for (HWND h : owned) raiseOwnedWindows(h, raised);
+}
+
+}  // namespace
+
 void raiseWindow(HWND hwnd) {
   Window* w = findRealWindow(hwnd);
   if (w == nullptr) return;
   Window* parent = findWindow(w->parent);
   if (parent == nullptr || w->parent == HWND_OBJECT) return;
-  if (!parent->children.empty() && parent->children.front() == hwnd) return;
-  removeChild(*parent, hwnd);
-  insertChild(*parent, hwnd, HWND_TOP);
-  if (mirroredByBackend(*w)) windowBackend().windowChanged(hwnd, WindowChange::ZOrder);
+  moveToTop(*w, *parent);
+  if (isTopLevel(*w)) {
+    std::vector<HWND> raised{hwnd};
+    raiseOwnedWindows(hwnd, raised);
+  }
 }
 
 void setFocusWindow(HWND hwnd) {

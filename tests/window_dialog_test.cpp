@@ -255,6 +255,46 @@ TEST_F(WindowDialogTest, MainWindowKeepsGettingTimersSendsAndPaintWhileADialogIs
   EXPECT_TRUE(appliedBeforeReturn);
 }
 
+TEST_F(WindowDialogTest, AModalWindowStaysAboveItsOwnersFrameWhenTheFrameIsRaised) {
+  ULONG flags = FCF_TITLEBAR;
+  HWND otherClient = 0;
+  HWND other =
+      WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kClassName, "Other", 0, 0, 1, &otherClient);
+  FILEDLG fd{};
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } rows[] = {
+      {"dialog owned by the frame",
+       [&] { WinDlgBox(HWND_DESKTOP, frame, RecordingDlgProc, 0, 10, nullptr); }},
+      {"dialog owned by the client",
+       [&] { WinDlgBox(HWND_DESKTOP, client, RecordingDlgProc, 0, 10, nullptr); }},
+      {"file dialog owned by the frame",
+       [&] {
+         fd = FILEDLG{};
+         fd.cbSize = FILEDLG_CB;
+         WinFileDlg(HWND_DESKTOP, frame, &fd);
+       }},
+      {"message box owned by the frame",
+       [&] { WinMessageBox(HWND_DESKTOP, frame, "Text", "Caption", 0, MB_OK); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WinSetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    std::vector<HWND> raised, order;
+    hl::schedule([&] {
+      // The float timer's raise, while the modal window is open.
+      WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+      raised = {hl::openModal()->window, frame, other};
+      order = hl::zOrder();
+      hl::pressKey(VK_ESC);
+    });
+    row.open();
+    EXPECT_EQ(order, raised);
+    EXPECT_EQ(hl::openModalCount(), 0u);
+  }
+}
+
 TEST_F(WindowDialogTest, TheOwnerTakesNoInputWhileItsDialogIsOpen) {
   hl::schedule([&] {
     hl::chooseMenuItem(101, frame);
@@ -292,6 +332,34 @@ TEST_F(WindowDialogTest, RadioButtonsOfAGroupClearEachOtherAndTheCheckBoxToggles
   hl::schedule([] {
     EXPECT_FALSE(hl::isChecked(30));
     EXPECT_TRUE(hl::isChecked(22)) << "choosing the chosen one keeps it";
+  });
+  runDialog();
+}
+
+TEST_F(WindowDialogTest, TwoStateButtonsAnswerOnlyClearOrSet) {
+  // The Options dialog stores the check box's answer as it is; a stray
+  // state from a settings file must come back as the 0 or 1 the box shows.
+  const struct {
+    USHORT state;
+    ULONG answer;
+  } rows[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {0xFFFF, 1}};
+  hl::schedule([&] {
+    HWND dlg = hl::openModal()->window;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.state);
+      for (USHORT id : {USHORT(30), USHORT(21)}) {
+        SCOPED_TRACE(id == 30 ? "check box" : "radio button");
+        WinSendDlgItemMsg(dlg, id, BM_SETCHECK, MPFROMSHORT(row.state), MPVOID);
+        EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, MPVOID, MPVOID)), row.answer);
+        EXPECT_EQ(hl::isChecked(id), row.answer == 1);
+      }
+    }
+    WinSendDlgItemMsg(dlg, 30, BM_SETCHECK, MPFROMSHORT(2), MPVOID);
+    hl::clickDialogItem(30);
+  });
+  hl::schedule([] {
+    EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(hl::openModal()->window, 30, BM_QUERYCHECK, MPVOID, MPVOID)), 0u)
+        << "a click clears a set box";
   });
   runDialog();
 }
