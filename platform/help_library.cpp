@@ -18,12 +18,15 @@
 // the help manager then shows nothing rather than half a library.
 #include "platform/help_library.h"
 
+#include <limits.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
+
+#include "platform/system_services.h"
 
 namespace platform {
 namespace {
@@ -139,10 +142,9 @@ std::string findHelpLibrary(const std::string& name, const std::string& executab
 }
 
 std::string executableDirectory() {
-  std::string path(4096, '\0');
-  ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (length <= 0 || size_t(length) >= path.size()) return {};
-  path.resize(size_t(length));
+  std::string path(PATH_MAX + 1, '\0');
+  if (DosQueryModuleName(0, static_cast<ULONG>(path.size()), path.data()) != NO_ERROR) return {};
+  path.resize(std::strlen(path.c_str()));
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? "/" : path.substr(0, slash);

@@ -39,8 +39,8 @@ HelpLibraryResult loadHelpLibrary(const std::string& path, HelpLibrary& library)
 // an empty string.
 std::string findHelpLibrary(const std::string& name, const std::string& executableDirectory);
 
-// The directory of the running executable, from /proc/self/exe; empty when
-// it cannot be read.
+// The directory of the running executable, as DosQueryModuleName reports
+// it; empty when it cannot be told.
 std::string executableDirectory();
 
 const HelpPanel* findHelpPanel(const HelpLibrary& library, USHORT id);
