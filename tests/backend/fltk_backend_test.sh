@@ -1,0 +1,530 @@
+#!/usr/bin/env bash
+# End-to-end tests of the desktop backend: each case starts its own Xvfb on a
+# free display, runs the probe program on it, acts with xdotool as a user
+# would and checks what the X server reports (xwininfo, xprop, the pixels of
+# a screenshot) and what reached the probe's window procedures (its standard
+# output).
+#
+#   fltk_backend_test.sh CASE PROBE OTHER_CLIENT SHOT_DIR
+set -uo pipefail
+
+case_name=$1
+probe=$2
+other=$3
+shots=$4
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+
+# Under the sanitizers, the toolkit's and fontconfig's caches that live until
+# the process ends are not the program's leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$work/out" ]; then
+    echo "--- probe output" >&2
+    cat "$work/out" >&2
+  fi
+  exit 1
+}
+
+# Starts Xvfb on a display it picks itself; exports DISPLAY.
+start_x() {
+  local dpi=$1 size=${2:-1024x768}
+  start_xvfb "$work" -screen 0 "${size}x24" -dpi "$dpi" -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  pids+=("$xvfb_pid")
+  for _ in $(seq 100); do
+    xwininfo -root >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  fail "Xvfb on $DISPLAY does not answer"
+}
+
+# Runs the probe with the given arguments; waits until its loop runs.
+start_probe() {
+  : >"$work/out"
+  "$probe" "$@" >"$work/out" 2>"$work/err" &
+  probe_pid=$!
+  pids+=($probe_pid)
+  wait_line '^ready$' || fail "the probe did not come up: $(cat "$work/err")"
+}
+
+stop_probe() {
+  kill "$probe_pid" 2>/dev/null
+  wait "$probe_pid" 2>/dev/null
+}
+
+# Waits (at most 10 s) for a line of the probe's output matching a pattern.
+wait_line() {
+  for _ in $(seq 200); do
+    grep -qE "$1" "$work/out" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+expect_line() {
+  wait_line "$1" || fail "expected a line matching '$1'"
+}
+
+# The visible window with this exact name (waits at most 10 s).
+window_named() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    [ -n "$id" ] && {
+      echo "$id"
+      return 0
+    }
+    sleep 0.05
+  done
+  return 1
+}
+
+# x y w h of a window's inside on the screen.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
+    END{print x, y, w, h}'
+}
+
+# Waits (at most 10 s) until the window has the X input focus.
+wait_focus() {
+  for _ in $(seq 200); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+settle() {
+  sleep "${1:-0.4}"
+}
+
+shot() {
+  import -window root "$1"
+}
+
+# The colour of one pel of a screenshot, as RRGGBB.
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[hex:p{0,0}]' info: | cut -c1-6
+}
+
+# The number of distinct colours in a rectangle of a screenshot.
+colours() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -format '%k' info:
+}
+
+# A dialog's controls on the screen, from the probe's "layout" lines and the
+# dialog's X window: "id x y w h" in screen pels, top-left origin.
+control_boxes() {
+  local dialog=$1 win=$2
+  read -r wx wy ww wh < <(geometry "$win")
+  read -r _ _ _ fx fy fcx fcy < <(grep "^layout $dialog frame" "$work/out" | tail -n1)
+  local border=$(((fcx - ww) / 2))
+  local top=$((fcy - wh - border))
+  grep "^layout $dialog item" "$work/out" | while read -r _ _ _ id ix iy icx icy; do
+    echo "$id $((wx + ix - border)) $((wy + fcy - top - iy - icy)) $icx $icy"
+  done
+}
+
+box_of() {
+  grep "^$1 " "$work/boxes" | head -n1 | cut -d' ' -f2-
+}
+
+case "$case_name" in
+  frame)
+    start_x 96
+    start_probe
+    read -r _ fx fy fcx fcy < <(grep '^frame ' "$work/out")
+    win=$(window_named Tarvo) || fail "no window named Tarvo"
+    xprop -id "$win" WM_CLASS | grep -q '"tarvo", "Tarvo"' || fail "WM_CLASS: $(xprop -id "$win" WM_CLASS)"
+    xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no 32 x 32 _NET_WM_ICON"
+    read -r x y w h < <(geometry "$win")
+    hints=$(xprop -id "$win" WM_NORMAL_HINTS)
+    echo "$hints" | grep -q "minimum size: $w by $h" && echo "$hints" | grep -q "maximum size: $w by $h" ||
+      fail "not a fixed size: $hints"
+    # Motif hints: move, minimise and close (no resize, no maximise); border,
+    # title bar, system menu and minimise button.
+    xprop -id "$win" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x2c, 0x3a, 0x0, 0x0' ||
+      fail "Motif hints: $(xprop -id "$win" _MOTIF_WM_HINTS)"
+    # The frame as the probe placed it: (256, 256) 467 x 81 on a 768 high
+    # screen, origin lower left.  A bare server draws no decorations, so the
+    # window is the whole frame, its top edge at 768 - 256 - 81.
+    [ "$fx $fy $fcx $fcy" = "256 256 467 81" ] || fail "frame placed at $fx $fy $fcx $fcy"
+    [ "$x $y $w $h" = "256 431 467 81" ] || fail "frame's window at $x $y $w $h, expected 256 431 467 81"
+    # DosBeep sounds through the server's bell, with no X error.
+    wait_focus "$win" || fail "the frame did not get the focus when shown"
+    xdotool key F6
+    expect_line '^beep 0$'
+    [ ! -s "$work/err" ] || fail "the probe complained: $(cat "$work/err")"
+    # The window manager's close is the system menu's Close: WM_CLOSE, then
+    # the loop ends.
+    "$other" --close "$win" || fail "could not send WM_DELETE_WINDOW"
+    expect_line '^close$'
+    expect_line '^quit$'
+    wait "$probe_pid"
+    [ $? -eq 0 ] || fail "the probe did not end with 0"
+    ;;
+
+  menu)
+    start_x 96
+    start_probe
+    win=$(window_named Tarvo) || fail "no frame"
+    xdotool windowfocus --sync "$win"
+    before=$(xwininfo -root -children | grep -c '^ *0x')
+    xdotool key alt+f
+    settle
+    after=$(xwininfo -root -children | grep -c '^ *0x')
+    [ "$after" -gt "$before" ] || fail "Alt+F opened no pull-down"
+    xdotool key o
+    expect_line '^command 101$'
+    expect_line '^file dialog open$'
+    xdotool key Escape
+    expect_line '^file cancel$'
+    # By the mouse: File on the bar, then "Save as...".
+    read -r x y _ _ < <(geometry "$win")
+    xdotool mousemove $((x + 15)) $((y + 8)) click 1
+    settle
+    xdotool mousemove $((x + 40)) $((y + 52)) click 1
+    expect_line '^command 102$'
+    ;;
+
+  dialog_layout)
+    start_x 96
+    for dialog in 1000 1100 500; do
+      start_probe --dialog $dialog
+      expect_line "^layout $dialog frame"
+      case $dialog in
+        1000) title="Edit Program Properties" ;;
+        1100) title="Options" ;;
+        500) title="About Tarvo" ;;
+      esac
+      win=$(window_named "$title") || fail "no dialog $title"
+      settle
+      control_boxes $dialog "$win" >"$work/boxes"
+      shot "$work/d$dialog.png"
+      img="$work/d$dialog.png"
+      case $dialog in
+        1000)
+          read -r x y w h < <(box_of 105)
+          [ "$(pixel "$img" $((x + w - 4)) $((y + h / 2)))" = FFFFFF ] || fail "entry field 105 not at $x $y $w $h"
+          [ "$(colours "$img" $((x + 2)) $((y + 2)) 30 $((h - 4)))" -gt 2 ] || fail "entry field 105 shows no text"
+          read -r x y w h < <(box_of 1)
+          [ "$(pixel "$img" "$x" $((y + h / 2)))" = 000000 ] || fail "OK is not drawn as the default button"
+          read -r x y w h < <(box_of 2)
+          [ "$(pixel "$img" "$x" $((y + h / 2)))" = FFFFFF ] || fail "Cancel not at $x $y or drawn as default"
+          read -r x y w h < <(box_of 111)
+          [ "$(pixel "$img" $((x + 6)) $((y + h / 2)))" = 000000 ] || fail "radio 111 not shown checked"
+          read -r x y w h < <(box_of 109)
+          [ "$(pixel "$img" $((x + 6)) $((y + h / 2)))" = FFFFFF ] || fail "radio 109 not shown clear"
+          read -r x y w h < <(box_of 101)
+          [ "$(pixel "$img" "$x" $((y + h / 2)))" = 808080 ] || fail "group box 101 not at $x $y"
+          read -r x y w h < <(box_of 104)
+          [ "$(colours "$img" "$x" "$y" "$w" "$h")" -gt 2 ] || fail "static text 104 not shown"
+          ;;
+        1100)
+          read -r x y w h < <(box_of 101)
+          [ "$(colours "$img" "$x" "$y" 14 "$h")" -gt 2 ] || fail "check box 101 not at $x $y"
+          read -r x y w h < <(box_of 103)
+          [ "$(pixel "$img" $((x + w - 3)) $((y + 2)))" = D4D0C8 ] || fail "spin button arrows not at $x $y $w $h"
+          [ "$(colours "$img" $((x + 2)) $((y + 2)) $((w / 2)) $((h - 4)))" -gt 2 ] || fail "spin value not shown"
+          ;;
+        500)
+          read -r x y w h < <(box_of 600)
+          [ "$(colours "$img" "$x" "$y" "$w" "$h")" -ge 4 ] || fail "bitmap 600 not at $x $y"
+          read -r x y w h < <(box_of 101)
+          [ "$(colours "$img" "$x" "$y" "$w" "$h")" -gt 2 ] || fail "static text 101 not shown"
+          ;;
+      esac
+      stop_probe
+    done
+    ;;
+
+  dialog_keys)
+    start_x 96
+    # Escape is Cancel.
+    start_probe --dialog 1200
+    window_named "Tarvo Options" >/dev/null || fail "no dialog"
+    settle
+    xdotool key Escape
+    expect_line '^dialog 1200 cancel$'
+    stop_probe
+    # Tab from OK to Cancel; Enter on the focused Cancel gives Cancel.
+    start_probe --dialog 1200
+    window_named "Tarvo Options" >/dev/null || fail "no dialog"
+    settle
+    xdotool key Tab Return
+    expect_line '^dialog 1200 cancel$'
+    stop_probe
+    # Tab on to the radio group; Down selects the next button as it moves;
+    # Enter presses the default OK.
+    start_probe --dialog 1200
+    window_named "Tarvo Options" >/dev/null || fail "no dialog"
+    settle
+    xdotool key Tab Tab Down Return
+    expect_line '^dialog 1200 ok option=1$'
+    stop_probe
+    # Shift+Tab goes back in template order: from OK to the radio group.
+    start_probe --dialog 1200
+    window_named "Tarvo Options" >/dev/null || fail "no dialog"
+    settle
+    xdotool key shift+Tab Down space
+    xdotool key Return
+    expect_line '^dialog 1200 ok option=1$'
+    ;;
+
+  spin)
+    start_x 96
+    # From OK over Cancel and the check box to the spin button; 5 steps up.
+    start_probe --dialog 1100
+    window_named Options >/dev/null || fail "no dialog"
+    settle
+    xdotool key Tab Tab Tab
+    xdotool key --delay 20 Up Up Up Up Up
+    xdotool key Return
+    expect_line '^dialog 1100 ok enabled=1 interval=35$'
+    stop_probe
+    # The limits hold: 40 steps up stop at 60, 70 down at 0.
+    start_probe --dialog 1100
+    window_named Options >/dev/null || fail "no dialog"
+    settle
+    xdotool key Tab Tab Tab
+    xdotool key --delay 10 $(printf 'Up %.0s' $(seq 40))
+    xdotool key Return
+    expect_line '^dialog 1100 ok enabled=1 interval=60$'
+    stop_probe
+    start_probe --dialog 1100
+    win=$(window_named Options) || fail "no dialog"
+    settle
+    xdotool key Tab Tab Tab
+    xdotool key --delay 10 $(printf 'Down %.0s' $(seq 70))
+    xdotool key Return
+    expect_line '^dialog 1100 ok enabled=1 interval=0$'
+    stop_probe
+    # The arrows by the mouse: two clicks on the up arrow.
+    start_probe --dialog 1100
+    win=$(window_named Options) || fail "no dialog"
+    settle
+    control_boxes 1100 "$win" >"$work/boxes"
+    read -r x y w h < <(box_of 103)
+    xdotool mousemove $((x + w - 3)) $((y + 3)) click 1
+    settle 0.2
+    xdotool click 1
+    settle 0.2
+    xdotool key Return
+    expect_line '^dialog 1100 ok enabled=1 interval=32$'
+    ;;
+
+  paste)
+    start_x 96
+    start_probe
+    win=$(window_named Tarvo) || fail "no frame"
+    text=$(printf 'abcdefghij%.0s' $(seq 6))
+    "$other" 0 0 10 10 "$text" >"$work/other" &
+    pids+=($!)
+    for _ in $(seq 100); do grep -q window "$work/other" && break; sleep 0.05; done
+    xdotool windowfocus --sync "$win"
+    read -r x y w h < <(geometry "$win")
+    xdotool mousemove $((x + 100)) $((y + h - 14)) click 1
+    settle 0.2
+    xdotool key ctrl+v
+    settle
+    xdotool key Return
+    expect_line "^enter 50 ${text:0:50}\$"
+    ;;
+
+  raise)
+    start_x 96
+    start_probe --raise-ms 400
+    win=$(window_named Tarvo) || fail "no frame"
+    # The frame was shown active: it has the focus before the other client
+    # takes it.
+    wait_focus "$win" || fail "the frame did not get the focus when shown"
+    "$other" 0 0 1024 768 >"$work/other" &
+    pids+=($!)
+    other_win=$(window_named other-client) || fail "no other client"
+    xdotool windowfocus --sync "$other_win"
+    settle 0.2
+    n=$(grep -c '^timer' "$work/out")
+    expect_line "^timer $((n + 2))\$"
+    settle 0.2
+    # xwininfo lists the root's children top first: the frame comes before
+    # the other client's window.
+    order=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | tr -d ' ')
+    pos_frame=$(echo "$order" | grep -n "^$(printf '0x%x' "$win")\$" | cut -d: -f1)
+    pos_other=$(echo "$order" | grep -n "^$(printf '0x%x' "$other_win")\$" | cut -d: -f1)
+    [ -n "$pos_frame" ] && [ -n "$pos_other" ] && [ "$pos_frame" -lt "$pos_other" ] ||
+      fail "the frame ($pos_frame) is not above the other client ($pos_other)"
+    [ "$(xdotool getwindowfocus)" = "$other_win" ] || fail "the raise took the focus"
+    ;;
+
+  modal_timers)
+    start_x 96
+    start_probe --raise-ms 200 --box
+    expect_line '^box open$'
+    box=$(window_named "Probe Box") || fail "no message box"
+    xprop -id "$box" WM_TRANSIENT_FOR | grep -q 'window id' || fail "the box is not transient for its owner"
+    n=$(grep -c '^timer' "$work/out")
+    expect_line "^timer $((n + 3))\$"
+    # The frame's raise brings the box it owns up with it, above it (xwininfo
+    # lists the top first).
+    frame=$(window_named Tarvo) || fail "no frame"
+    order=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | tr -d ' ')
+    pos_box=$(echo "$order" | grep -n "^$(printf '0x%x' "$box")\$" | cut -d: -f1)
+    pos_frame=$(echo "$order" | grep -n "^$(printf '0x%x' "$frame")\$" | cut -d: -f1)
+    [ -n "$pos_box" ] && [ -n "$pos_frame" ] && [ "$pos_box" -lt "$pos_frame" ] || fail "the box is not above its owner"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    expect_line '^box closed$'
+    stop_probe
+    start_probe --raise-ms 200 --file open
+    expect_line '^file dialog open$'
+    chooser=$(window_named Open) || fail "no file dialog"
+    n=$(grep -c '^timer' "$work/out")
+    expect_line "^timer $((n + 3))\$"
+    xdotool windowfocus --sync "$chooser"
+    xdotool key Escape
+    expect_line '^file cancel$'
+    ;;
+
+  file_dialog)
+    start_x 96
+    # Save over an existing file: asked first; Yes gives the whole name.
+    : >"$work/exists.QP"
+    start_probe --file save --file-name "$work/exists.QP"
+    chooser=$(window_named "Save As") || fail "no Save As dialog"
+    wait_focus "$chooser" || fail "the file dialog has not the focus"
+    xdotool key Return
+    question=
+    for _ in $(seq 200); do
+      question=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -vx "$chooser" | head -n1)
+      [ -n "$question" ] && break
+      sleep 0.05
+    done
+    [ -n "$question" ] || fail "no question before replacing"
+    wait_focus "$question" || fail "the question has not the focus"
+    xdotool key Return
+    expect_line "^file ok $work/exists.QP\$"
+    stop_probe
+    # A name longer than the program can take is refused, not cut; the
+    # dialog comes back.
+    start_probe --file save --file-name "$work/DEFAULT.QP"
+    chooser=$(window_named "Save As") || fail "no Save As dialog"
+    wait_focus "$chooser" || fail "the file dialog has not the focus"
+    settle 0.2
+    xdotool type --delay 2 "$(printf 'n%.0s' $(seq 280)).QP"
+    xdotool key Return
+    notice=$(window_named "Name too long") || fail "a long name was not refused"
+    wait_focus "$notice" || fail "the notice has not the focus"
+    xdotool key Return
+    chooser=$(window_named "Save As") || fail "the dialog did not come back"
+    wait_focus "$chooser" || fail "the file dialog has not the focus again"
+    xdotool key Escape
+    expect_line '^file cancel$'
+    grep -q '^file ok' "$work/out" && fail "a long name was taken"
+    ;;
+
+  scale)
+    # The server's Xft.dpi is the scale: a pull-down's height doubles at 192.
+    start_x 96
+    pulldown_height() {  # opens File with the mouse at scale $1, gives the pull-down's height
+      local before after id
+      win=$(window_named Tarvo) || fail "no frame"
+      read -r x y _ _ < <(geometry "$win")
+      before=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | sort)
+      xdotool mousemove $((x + 15 * $1)) $((y + 8 * $1)) click 1
+      settle
+      after=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | sort)
+      for id in $(comm -13 <(echo "$before") <(echo "$after")); do
+        xwininfo -id "$id" | grep -q IsViewable && { geometry "$id" | cut -d' ' -f4; return 0; }
+      done
+      return 1
+    }
+    start_probe
+    h96=$(pulldown_height 1) || fail "no pull-down at 96 dpi"
+    stop_probe
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+    start_probe
+    h192=$(pulldown_height 2) || fail "no pull-down with Xft.dpi 192"
+    [ $((h192 * 10)) -ge $((h96 * 18)) ] || fail "pull-down $h96 high at 96 dpi and $h192 with Xft.dpi 192"
+    ;;
+
+  no_display)
+    env -u DISPLAY "$probe" >"$work/out" 2>"$work/err"
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit status $rc without a display"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "expected one line on stderr: $(cat "$work/err")"
+    DISPLAY=:4711 "$probe" >"$work/out" 2>"$work/err"
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit status $rc with display :4711"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q ':4711' "$work/err" || fail "stderr: $(cat "$work/err")"
+    ;;
+
+  screenshots_96 | screenshots_192)
+    dpi=${case_name#screenshots_}
+    size=1024x768
+    [ "$dpi" = 192 ] && size=2048x1536
+    dir="$shots/$dpi"
+    mkdir -p "$dir"
+    rm -f "$dir"/*.png
+    start_x "$dpi" "$size"
+    start_probe
+    win=$(window_named Tarvo) || fail "no frame"
+    xdotool windowfocus --sync "$win"
+    xdotool type --delay 20 "xterm -e top"
+    settle
+    shot "$dir/frame.png"
+    # The pull-downs, opened with the mouse: File, then QuickPick with its
+    # Edit submenu.
+    read -r x y _ _ < <(geometry "$win")
+    k=$((dpi / 96))
+    xdotool mousemove $((x + 15 * k)) $((y + 8 * k)) click 1
+    settle
+    shot "$dir/menu.png"
+    xdotool mousemove $((x + 125 * k)) $((y + 8 * k))
+    settle 0.3
+    xdotool mousemove $((x + 125 * k)) $((y + 8 * k + 7 * 21 * k + 10 * k))
+    settle
+    shot "$dir/submenu.png"
+    stop_probe
+    for dialog in 500 1000 1100 1200; do
+      start_probe --dialog $dialog
+      expect_line "^layout $dialog frame"
+      settle 0.6
+      shot "$dir/dialog$dialog.png"
+      stop_probe
+    done
+    start_probe --box
+    expect_line '^box open$'
+    settle 0.6
+    shot "$dir/message_box.png"
+    stop_probe
+    start_probe --file save
+    expect_line '^file dialog open$'
+    settle 0.8
+    shot "$dir/file_dialog.png"
+    stop_probe
+    start_probe --help
+    expect_line '^help shown$'
+    settle 0.8
+    shot "$dir/help.png"
+    stop_probe
+    for f in frame menu submenu dialog500 dialog1000 dialog1100 dialog1200 message_box file_dialog help; do
+      [ -s "$dir/$f.png" ] || fail "no screenshot $f"
+    done
+    echo "screenshots in $dir"
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"

@@ -1,0 +1,87 @@
+/* Another X client for the backend tests: maps a plain window named
+ * "other-client" at the given place and, when given a text, owns the
+ * CLIPBOARD selection with it (UTF8_STRING, STRING, TARGETS) until killed.
+ *
+ *   x_other_client X Y W H [TEXT]
+ *
+ * With --close WINDOW it sends that window the window manager's close (a
+ * WM_DELETE_WINDOW client message) instead, and ends.
+ */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int sendClose(Window target) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  XEvent e = {0};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = target;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, target, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--close") == 0) return sendClose((Window)strtoul(argv[2], NULL, 0));
+  if (argc < 5) {
+    fprintf(stderr, "usage: x_other_client X Y W H [TEXT]\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(NULL);
+  if (!d) {
+    fprintf(stderr, "x_other_client: no display\n");
+    return 1;
+  }
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), atoi(argv[1]), atoi(argv[2]),
+                                 (unsigned)atoi(argv[3]), (unsigned)atoi(argv[4]), 0, 0, 0x336699);
+  XStoreName(d, w, "other-client");
+  XSizeHints hints = {0};
+  hints.flags = USPosition | USSize;
+  hints.x = atoi(argv[1]);
+  hints.y = atoi(argv[2]);
+  XSetWMNormalHints(d, w, &hints);
+  XSelectInput(d, w, ExposureMask);
+  XMapRaised(d, w);
+  const char* text = argc > 5 ? argv[5] : NULL;
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom targets = XInternAtom(d, "TARGETS", False);
+  if (text) XSetSelectionOwner(d, clipboard, w, CurrentTime);
+  XSync(d, False);
+  printf("window %lu\n", (unsigned long)w);
+  fflush(stdout);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type != SelectionRequest || !text) continue;
+    XSelectionRequestEvent* r = &e.xselectionrequest;
+    XSelectionEvent reply = {0};
+    reply.type = SelectionNotify;
+    reply.requestor = r->requestor;
+    reply.selection = r->selection;
+    reply.target = r->target;
+    reply.time = r->time;
+    reply.property = r->property ? r->property : r->target;
+    if (r->target == targets) {
+      Atom offered[3] = {targets, utf8, XA_STRING};
+      XChangeProperty(d, r->requestor, reply.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)offered,
+                      3);
+    } else if (r->target == utf8 || r->target == XA_STRING) {
+      XChangeProperty(d, r->requestor, reply.property, r->target, 8, PropModeReplace,
+                      (const unsigned char*)text, (int)strlen(text));
+    } else {
+      reply.property = None;
+    }
+    XSendEvent(d, r->requestor, False, 0, (XEvent*)&reply);
+    XFlush(d);
+  }
+}
