@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tarvo and starts it.
+# Installs what is missing, builds Tarvo and starts it (build/tarvo) on the
+# user's display.  The files beside the program are the user's: the build
+# writes the sample DEFAULT.QP only where none exists, and neither the build
+# nor this script touches TARVO.CFG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/packages.sh
+# The tree's build directory also builds the tests, so their packages come too.
+bash scripts/packages.sh build test
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target tarvo
 
-if [ -x build/tarvo ]; then
-  exec build/tarvo
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run.sh: no display (DISPLAY is not set): Tarvo is built as build/tarvo, and needs an X11 display to start." >&2
+  exit 1
 fi
-echo "Tarvo's window is not built yet: the build is done, there is nothing to start."
+exec build/tarvo

@@ -1,0 +1,284 @@
+// The real program on a real X server, used as a person uses it: keys and
+// clicks through xdotool, and the effects checked where they land (what a
+// started program recorded, the bytes of a file, what the X server says).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "tests/e2e/x_session.h"
+#include "tests/helpers/helper_record.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using e2e::TarvoRun;
+using e2e::XServer;
+
+using helper_record::helperPath;
+using helper_record::Record;
+using helper_record::waitForRecord;
+using testing_files::Bytes;
+using testing_files::readBytes;
+using testing_files::writeBytes;
+
+// One QuickPick entry and the 1620-byte table image, laid out as the files
+// keep them.
+struct Entry {
+  std::string caption, path, arguments;
+  uint32_t appType = 0;
+};
+
+Bytes tableImage(const std::vector<Entry>& entries) {
+  Bytes image(1620, 0);
+  for (size_t k = 0; k < entries.size() && k < 5; ++k) {
+    char* e = reinterpret_cast<char*>(image.data()) + k * 324;
+    std::memcpy(e, entries[k].caption.data(), std::min<size_t>(entries[k].caption.size(), 29));
+    std::memcpy(e + 30, entries[k].path.data(), std::min<size_t>(entries[k].path.size(), 259));
+    std::memcpy(e + 290, entries[k].arguments.data(), std::min<size_t>(entries[k].arguments.size(), 29));
+    for (int b = 0; b < 4; ++b) e[320 + b] = static_cast<char>((entries[k].appType >> (8 * b)) & 0xFF);
+  }
+  return image;
+}
+
+Bytes settingsImage(int32_t sessionOption, int32_t floatInterval, int32_t floatEnabled) {
+  Bytes image;
+  for (int32_t v : {sessionOption, floatInterval, floatEnabled})
+    for (int b = 0; b < 4; ++b)
+      image += static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+  return image;
+}
+
+class TarvoEndToEnd : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (HasFailure() && x && x->ok()) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string shot = std::string(TARVO_BUILD_DIR) + "/e2e-failure-" + info->name() + ".png";
+      x->screenshot(shot);
+      std::cerr << "screenshot of the failure: " << shot << "\n";
+    }
+  }
+
+  // A server of its own and Tarvo in a program directory of its own, with
+  // both start-up files there (so no warning box comes first).
+  void startTarvo(const Bytes& settings, const Bytes& quickPick, int width = 1024, int height = 768,
+                  const std::map<std::string, std::string>& environment = {}) {
+    x = std::make_unique<XServer>(width, height);
+    ASSERT_TRUE(x->ok()) << "Xvfb did not start";
+    run = std::make_unique<TarvoRun>(*x);
+    writeBytes(run->programDir() + "/TARVO.CFG", settings);
+    writeBytes(run->programDir() + "/DEFAULT.QP", quickPick);
+    run->environment["TARVO_RECORD"] = run->recordPath("started");
+    for (const auto& [name, value] : environment) run->environment[name] = value;
+    ASSERT_TRUE(run->start());
+    auto w = x->waitForWindow("Tarvo");
+    ASSERT_TRUE(w.has_value()) << "the main window did not map";
+    frame = *w;
+    // Let the first paint write the menu and start the float timer.
+    std::this_thread::sleep_for(300ms);
+  }
+
+  // Clicks into the entry field: the field lies at (7, 6) of the client, from
+  // its lower-left corner, which is the frame's too on a desktop without
+  // window manager decorations.
+  void clickEntryField() {
+    XServer::Geometry g = x->geometry(frame);
+    ASSERT_TRUE(x->clickAt(g.x + 7 + 40, g.y + g.height - 6 - 8));
+  }
+
+  void chooseExit() { ASSERT_TRUE(x->keys(frame, {"alt+f", "e"})); }
+
+  std::unique_ptr<XServer> x;
+  std::unique_ptr<TarvoRun> run;
+  XWindowId frame = 0;
+};
+
+TEST_F(TarvoEndToEnd, ATypedCommandStartsInTheHomeDirectoryAndOutlivesTarvo) {
+  // The recorder links no display library: as a default session it is a
+  // text program, started in a terminal that is given its full path.
+  startTarvo(settingsImage(1, 30, 0), tableImage({}));
+  clickEntryField();
+  ASSERT_TRUE(x->type(frame, "lingering_recorder one 'two words'"));
+  ASSERT_TRUE(x->keys(frame, {"Return"}));
+  std::string record = run->recordPath("started");
+  std::optional<Record> r = waitForRecord(record);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->argv, (std::vector<std::string>{helperPath("lingering_recorder"), "one", "two words"}));
+  EXPECT_EQ(r->cwd, run->home());
+  EXPECT_TRUE(r->sessionLeader);
+
+  chooseExit();
+  EXPECT_EQ(run->waitForExit(), std::optional<int>(0));
+  writeBytes(record + ".go", {});
+  EXPECT_TRUE(e2e::waitUntil([&] { return fs::exists(record + ".after"); }, 10s))
+      << "the started program did not survive Tarvo's exit";
+}
+
+TEST_F(TarvoEndToEnd, AQuickPickEntryStartsItsProgram) {
+  startTarvo(settingsImage(0, 30, 0),
+             tableImage({{"Recorder", helperPath("argv_recorder"), "alpha beta", 0}}));
+  ASSERT_TRUE(x->keys(frame, {"alt+q", "Return"}));
+  std::optional<Record> r = waitForRecord(run->recordPath("started"));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->argv, (std::vector<std::string>{helperPath("argv_recorder"), "alpha", "beta"}));
+  EXPECT_EQ(r->cwd, run->home());
+}
+
+TEST_F(TarvoEndToEnd, AnEntryEditedAndSavedGivesItsFileImage) {
+  startTarvo(settingsImage(0, 30, 0), tableImage({}));
+  // QuickPick, up from the first entry to "Edit", into its submenu, the
+  // first "Edit Entry".
+  ASSERT_TRUE(x->keys(frame, {"alt+q", "Up", "Right", "Return"}));
+  auto dialog = x->waitForWindow("Edit Program Properties");
+  ASSERT_TRUE(dialog.has_value());
+  // OK and Cancel come first in the tab order, then the three fields.
+  ASSERT_TRUE(x->keys(*dialog, {"Tab", "Tab"}));
+  ASSERT_TRUE(x->type(*dialog, "Editor"));
+  ASSERT_TRUE(x->keys(*dialog, {"Tab"}));
+  ASSERT_TRUE(x->type(*dialog, "/usr/bin/editor"));
+  ASSERT_TRUE(x->keys(*dialog, {"Tab"}));
+  ASSERT_TRUE(x->type(*dialog, "notes.txt"));
+  // Into the radio group ("PM Application" first), down to "Fullscreen VDM",
+  // and Enter for the default button, OK.
+  ASSERT_TRUE(x->keys(*dialog, {"Tab", "Down", "Return"}));
+  ASSERT_TRUE(x->waitForWindowGone("Edit Program Properties"));
+
+  ASSERT_TRUE(x->keys(frame, {"alt+f", "s"}));
+  auto save = x->waitForWindow("Save QuickPick File");
+  ASSERT_TRUE(save.has_value());
+  std::string target = run->home() + "/edited.qp";
+  ASSERT_TRUE(x->keys(*save, {"ctrl+a"}));
+  ASSERT_TRUE(x->type(*save, target));
+  ASSERT_TRUE(x->keys(*save, {"Return"}));
+  ASSERT_TRUE(e2e::waitUntil([&] { return fs::exists(target); }, 10s));
+
+  Bytes expected = tableImage({{"Editor", "/usr/bin/editor", "notes.txt", 1}});
+  std::optional<Bytes> written = readBytes(target);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->size(), 1620u);
+  EXPECT_TRUE(*written == testing_files::textModeForm(expected)) << "the saved image differs";
+}
+
+TEST_F(TarvoEndToEnd, TheOptionsDialogsValuesAreInTheSettingsFileAfterExit) {
+  startTarvo(settingsImage(0, 30, 0), tableImage({}));
+  ASSERT_TRUE(x->keys(frame, {"alt+o", "g"}));
+  auto options = x->waitForWindow("Options");
+  ASSERT_TRUE(options.has_value());
+  // OK, Cancel, then "Enabled" (checked with Space), then the spin button,
+  // two steps up from 30.
+  ASSERT_TRUE(x->keys(*options, {"Tab", "Tab", "space", "Tab", "Up", "Up", "Return"}));
+  ASSERT_TRUE(x->waitForWindowGone("Options"));
+
+  ASSERT_TRUE(x->keys(frame, {"alt+o", "t"}));
+  auto session = x->waitForWindow("Tarvo Options");
+  ASSERT_TRUE(session.has_value());
+  // OK, Cancel, then the radio group at "DOS Window": down to "OS/2 Window".
+  ASSERT_TRUE(x->keys(*session, {"Tab", "Tab", "Down", "Return"}));
+  ASSERT_TRUE(x->waitForWindowGone("Tarvo Options"));
+
+  chooseExit();
+  ASSERT_EQ(run->waitForExit(), std::optional<int>(0));
+  EXPECT_EQ(readBytes(run->programDir() + "/TARVO.CFG"), std::optional<Bytes>(settingsImage(1, 32, 1)));
+}
+
+TEST_F(TarvoEndToEnd, FloatBringsTheWindowAboveAnotherWithoutTakingTheFocus) {
+  startTarvo(settingsImage(0, 1, 1), tableImage({}));
+  // Another client's window, mapped over Tarvo's and given the focus.
+  pid_t other = fork();
+  if (other == 0) {
+    setenv("DISPLAY", x->name().c_str(), 1);
+    execlp("xmessage", "xmessage", "-name", "Other", "-title", "Other", "-geometry", "600x300+200+300",
+           "covering Tarvo", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto cover = x->waitForWindow("Other");
+  ASSERT_TRUE(cover.has_value());
+  ASSERT_TRUE(x->xdotool({"windowraise", std::to_string(*cover)}));
+  ASSERT_TRUE(x->xdotool({"windowfocus", "--sync", std::to_string(*cover)}));
+  XWindowId focused = x->focusWindow();
+
+  auto above = [&] {
+    auto order = x->stackingOrder();
+    auto t = std::find(order.begin(), order.end(), frame), o = std::find(order.begin(), order.end(), *cover);
+    return t != order.end() && o != order.end() && t > o;
+  };
+  EXPECT_TRUE(e2e::waitUntil(above, 5s)) << "Tarvo was not raised above the other window";
+  EXPECT_EQ(x->focusWindow(), focused) << "the raise took the focus";
+  kill(other, SIGTERM);
+  waitpid(other, nullptr, 0);
+}
+
+TEST_F(TarvoEndToEnd, AMissingProgramShowsTheErrorBox) {
+  startTarvo(settingsImage(1, 30, 0), tableImage({}));
+  clickEntryField();
+  ASSERT_TRUE(x->type(frame, "no-such-program-anywhere"));
+  ASSERT_TRUE(x->keys(frame, {"Return"}));
+  auto box = x->waitForWindow("Fatal Error!");
+  ASSERT_TRUE(box.has_value()) << "no error box";
+  // The box is owned by the desktop, and Enter closes it.
+  ASSERT_TRUE(x->keys(*box, {"Return"}));
+  EXPECT_TRUE(x->waitForWindowGone("Fatal Error!"));
+  EXPECT_TRUE(run->running());
+}
+
+TEST_F(TarvoEndToEnd, AccentsTypedWithDeadKeysReachTheStartedProgram) {
+  // The input method is opened when the pointer first comes into one of
+  // Tarvo's windows: by moving there, or, from the keyboard, by the grab of
+  // the first menu opened.  Keys only: an entry edited to arguments typed
+  // with dead keys, then started from the QuickPick menu.
+  for (bool pointerInside : {false, true}) {
+    SCOPED_TRACE(pointerInside ? "pointer in the window" : "pointer outside the windows");
+    startTarvo(settingsImage(0, 30, 0), tableImage({}), 1024, 768, {{"LANG", "C.UTF-8"}});
+    XServer::Geometry g = x->geometry(frame);
+    ASSERT_TRUE(pointerInside ? x->xdotool({"mousemove", "--sync", std::to_string(g.x + 60),
+                                            std::to_string(g.y + g.height - 10)})
+                              : x->xdotool({"mousemove", "--sync", "1023", "0"}));
+    ASSERT_TRUE(x->keys(frame, {"alt+q", "Up", "Right", "Return"}));
+    auto dialog = x->waitForWindow("Edit Program Properties");
+    ASSERT_TRUE(dialog.has_value());
+    ASSERT_TRUE(x->keys(*dialog, {"Tab", "Tab"}));
+    ASSERT_TRUE(x->type(*dialog, "Recorder"));
+    ASSERT_TRUE(x->keys(*dialog, {"Tab"}));
+    ASSERT_TRUE(x->type(*dialog, helperPath("argv_recorder")));
+    ASSERT_TRUE(x->keys(*dialog, {"Tab", "dead_acute", "e", "x", "dead_grave", "a", "Return"}));
+    ASSERT_TRUE(x->waitForWindowGone("Edit Program Properties"));
+    ASSERT_TRUE(x->keys(frame, {"alt+q", "Return"}));
+
+    std::optional<Record> r = waitForRecord(run->recordPath("started"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->argv, (std::vector<std::string>{helperPath("argv_recorder"), "\xc3\xa9x\xc3\xa0"}));
+    run.reset();
+    x.reset();
+  }
+}
+
+TEST_F(TarvoEndToEnd, TheFrameIsPlacedByTheScreenSize) {
+  {
+    SCOPED_TRACE("1024 x 768: the table's row, the origin turned to the top left");
+    startTarvo(settingsImage(0, 30, 0), tableImage({}), 1024, 768);
+    XServer::Geometry g = x->geometry(frame);
+    EXPECT_EQ(g.x, 256);
+    EXPECT_EQ(g.width, 467);
+    EXPECT_EQ(g.height, 81);
+    EXPECT_EQ(g.y, 768 - 256 - 81);
+    run.reset();
+    x.reset();
+  }
+  {
+    SCOPED_TRACE("1920 x 1080: usable, at the same relative place");
+    startTarvo(settingsImage(0, 30, 0), tableImage({}), 1920, 1080);
+    XServer::Geometry g = x->geometry(frame);
+    EXPECT_GE(g.width, 300);
+    EXPECT_LE(g.width, 1920 - g.x);
+    EXPECT_GE(g.height, 40);
+    EXPECT_NEAR(g.x, 1920 / 4, 2);
+    EXPECT_NEAR(1080 - g.y - g.height, 1080 / 3, 2);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// What the end-to-end tests need to run the real program on a real X server:
+// an Xvfb of their own on a free display, the program started in a program
+// directory and home of the test's own, windows found and read through Xlib,
+// and a user's keys and clicks through xdotool.  Every wait is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/temp_dir.h"
+
+typedef struct _XDisplay Display;
+typedef unsigned long XWindowId;
+
+namespace e2e {
+
+// Runs a command (argv, no shell) with DISPLAY set, waits for it and gives
+// its exit status (-1 when it could not start).
+int runCommand(const std::vector<std::string>& argv, const std::string& display);
+
+// Polls until ready() holds or the time is up.
+bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout);
+
+class XServer {
+ public:
+  // Starts Xvfb on a free display with a screen of this size, at 96 dpi.
+  XServer(int width, int height);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  const std::string& name() const { return name_; }
+
+  // Top-level windows that are mapped, bottom to top, as the server stacks
+  // them.
+  std::vector<XWindowId> stackingOrder() const;
+  std::string windowName(XWindowId window) const;
+  std::optional<XWindowId> findWindow(const std::string& name) const;
+  // Waits for a mapped top-level window with this name.
+  std::optional<XWindowId> waitForWindow(const std::string& name,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool waitForWindowGone(const std::string& name,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  struct Geometry {
+    int x, y, width, height;  // root coordinates, top-left origin
+  };
+  Geometry geometry(XWindowId window) const;
+  XWindowId focusWindow() const;
+  std::string property(XWindowId window, const std::string& name) const;
+
+  // xdotool, on this server.
+  bool xdotool(const std::vector<std::string>& args) const;
+  // Focuses the window (no window manager: windowfocus --sync) and presses
+  // the keys in order (xdotool key names).
+  bool keys(XWindowId window, const std::vector<std::string>& keys) const;
+  bool type(XWindowId window, const std::string& text) const;
+  bool clickAt(int x, int y) const;
+  // A screenshot of the whole screen.
+  bool screenshot(const std::string& pngPath) const;
+
+ private:
+  std::string name_;
+  pid_t server_ = -1;
+  Display* display_ = nullptr;
+};
+
+// A program directory with the built executable and its help library in it,
+// a home directory, and the running program.
+class TarvoRun {
+ public:
+  explicit TarvoRun(const XServer& x);
+  ~TarvoRun();
+  TarvoRun(const TarvoRun&) = delete;
+  TarvoRun& operator=(const TarvoRun&) = delete;
+
+  const std::string& programDir() const { return programDir_; }
+  const std::string& home() const { return home_; }
+  std::string recordPath(const std::string& name) const { return home_ + "/" + name + ".record"; }
+  // Environment added for the program (and so for what it starts).
+  std::map<std::string, std::string> environment;
+
+  bool start();
+  bool running();
+  // Waits for the program's end; its exit status, or nullopt on timeout.
+  std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+ private:
+  const XServer& x_;
+  testing_files::TempDir root_;
+  std::string programDir_;
+  std::string home_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace e2e
