@@ -3,7 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "launch/typed_command.h"
-#include "platform/session_manager.h"
+#include "platform/api/session_manager.h"
+#include "platform/session/session_starter.h"
 
 namespace {
 
