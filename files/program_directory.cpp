@@ -1,10 +1,18 @@
 #include "files/program_directory.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/module_name.h"
-#include "platform/system_services.h"
+#include "platform/api/system_services.h"
+#include "platform/filesys/file_system_calls.h"
+#include "platform/filesys/module_name.h"
 
 namespace {
 
@@ -12,11 +20,71 @@ bool isSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// The directory part of a path built by buildProgramFilePath, without its
+// final separator ("/" for the root); "." when the path names none.
+std::string directoryOf(const std::string& path) {
+  const size_t last = path.find_last_of("\\/");
+  if (last == std::string::npos) return ".";
+  return last == 0 ? path.substr(0, 1) : path.substr(0, last);
+}
+
+// Whether this user can make and replace files in the directory, as the safe
+// replacement of a file needs (a new file beside it, then a rename).
+bool userCanWrite(const std::string& directory) {
+  return platform::fileSystemCalls().faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool exists(const std::string& path) {
+  struct stat status;
+  return platform::fileSystemCalls().fstatat(AT_FDCWD, path.c_str(), &status, 0) == 0;
+}
+
+// Makes the directory and any missing parent, private to the user as the
+// base-directory convention asks of directories it creates.
+bool makeDirectories(const std::string& directory) {
+  for (size_t end = directory.find('/', 1);; end = directory.find('/', end + 1)) {
+    const std::string prefix = directory.substr(0, end);
+    if (!prefix.empty() && platform::fileSystemCalls().mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+    if (end == std::string::npos) return true;
+  }
+}
+
+bool storeFitting(const std::string& text, char (&path)[CCHMAXPATH]) {
+  path[0] = '\0';
+  if (text.size() >= CCHMAXPATH) return false;
+  std::memcpy(path, text.c_str(), text.size() + 1);
+  return true;
+}
+
+enum class Purpose { reading, writing };
+
+bool programFileFor(Purpose purpose, const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {
+  if (!programFilePath(baseName, extension, path)) return false;
+  const std::string besideProgram(path);
+  if (userCanWrite(directoryOf(besideProgram))) return true;
+
+  const std::string configDirectory = userConfigDirectory();
+  // Nowhere else to go: the file beside the program, whose save then fails
+  // and says so.
+  if (configDirectory.empty()) return true;
+  const std::string name = besideProgram.substr(besideProgram.find_last_of("\\/") + 1);
+  const std::string inConfig = configDirectory + "/" + name;
+  if (purpose == Purpose::reading) {
+    if (!exists(inConfig)) return true;
+    return storeFitting(inConfig, path);
+  }
+  if (!storeFitting(inConfig, path)) return false;
+  // A directory that cannot be made makes the open for writing fail, and
+  // the save says so.
+  (void)makeDirectories(configDirectory);
+  return true;
+}
+
 }  // namespace
 
 bool buildProgramFilePath(const char* modulePath, const char* baseName, const char* extension,
                           char (&path)[CCHMAXPATH]) {
-  path[0] = '\0';
   // The module name is queried into a buffer of CCHMAXPATH bytes; nothing
   // beyond that can belong to it.
   const std::string module(modulePath, strnlen(modulePath, CCHMAXPATH));
@@ -37,10 +105,7 @@ bool buildProgramFilePath(const char* modulePath, const char* baseName, const ch
   result += baseName;
   if (*extension != '\0' && *extension != '.') result += '.';
   result += extension;
-
-  if (result.size() >= CCHMAXPATH) return false;
-  std::memcpy(path, result.c_str(), result.size() + 1);
-  return true;
+  return storeFitting(result, path);
 }
 
 bool programFilePath(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {
@@ -51,4 +116,25 @@ bool programFilePath(const char* baseName, const char* extension, char (&path)[C
     return false;
   }
   return buildProgramFilePath(module, baseName, extension, path);
+}
+
+std::string userConfigDirectory() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  // The convention ignores a relative value.
+  if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/tarvo";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] != '/') return {};
+  return std::string(home) + "/.config/tarvo";
+}
+
+bool programFileToRead(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {
+  return programFileFor(Purpose::reading, baseName, extension, path);
+}
+
+bool programFileToWrite(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {
+  return programFileFor(Purpose::writing, baseName, extension, path);
 }

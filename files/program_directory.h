@@ -1,7 +1,9 @@
 // Files that live beside the program's own executable.
 #pragma once
 
-#include "platform/os2_types.h"
+#include <string>
+
+#include "platform/api/os2_types.h"
 
 // The full path of baseName and extension in the directory of the given
 // module path: its drive ("X:" when the second character is ":") and its
@@ -15,3 +17,22 @@ bool buildProgramFilePath(const char* modulePath, const char* baseName, const ch
 // The same for the running executable, as DosQueryModuleName reports it; when
 // that fails, the directory of the path the program was started by.
 bool programFilePath(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]);
+
+// Where one of the program's own files ("TARVO.CFG", "DEFAULT.QP") is read
+// and written.  When the user can write the program's directory, both are the
+// programFilePath above and nothing else is looked at.  When he cannot (the
+// program is installed for everyone), the file is kept in his configuration
+// directory (userConfigDirectory) under the same name: it is read from there
+// when it exists there, and from the program's directory otherwise (a sample
+// installed for everyone), and it is always written there.  The bytes are the
+// same in either place.  A path that does not fit is left empty, and the
+// result is false.
+bool programFileToRead(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]);
+// The same for writing; makes the configuration directory when the file goes
+// there and it does not exist yet.
+bool programFileToWrite(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]);
+
+// "$XDG_CONFIG_HOME/tarvo" when that variable holds an absolute path, else
+// "$HOME/.config/tarvo" (the home from the password database when HOME is not
+// set); empty when neither is known.
+std::string userConfigDirectory();

@@ -7,8 +7,8 @@
 #include "files/settings.h"
 #include "files/text_mode_file.h"
 #include "launch/quick_pick.h"
-#include "platform/pm_file_dialog.h"
-#include "platform/pm_win.h"
+#include "platform/api/pm_file_dialog.h"
+#include "platform/api/pm_win.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ LONG loadStartupFiles() {
 void loadDefaultQuickPickFile() {
   char path[CCHMAXPATH];
   // A path that does not fit is left empty, and its open fails like any other.
-  (void)programFilePath("DEFAULT", ".QP", path);
+  (void)programFileToRead("DEFAULT", ".QP", path);
   TextModeFile file;
   if (!file.openForReading(path)) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Could not load default file 'DEFAULT.QP'", "Load Initial Menu",

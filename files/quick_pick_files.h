@@ -3,7 +3,7 @@
 // file the user picks in the file dialog.
 #pragma once
 
-#include "platform/os2_types.h"
+#include "platform/api/os2_types.h"
 
 // Loads "DEFAULT.QP", then the settings.  Always 1: the menu texts are to be
 // rebuilt from the table.

@@ -2,14 +2,14 @@
 
 #include "files/program_directory.h"
 #include "files/text_mode_file.h"
-#include "platform/pm_win.h"
+#include "platform/api/pm_win.h"
 
 Settings settings;
 
 void loadSettings() {
   char path[CCHMAXPATH];
   // A path that does not fit is left empty, and its open fails like any other.
-  (void)programFilePath("TARVO", ".CFG", path);
+  (void)programFileToRead("TARVO", ".CFG", path);
   TextModeFile file;
   if (!file.openForReading(path)) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Could not load default configuration file 'TARVO.CFG'",
@@ -29,7 +29,7 @@ void loadSettings() {
 
 void saveSettings() {
   char path[CCHMAXPATH];
-  (void)programFilePath("TARVO", ".CFG", path);
+  (void)programFileToWrite("TARVO", ".CFG", path);
   TextModeFile file;
   bool saved = file.openForWriting(path);
   if (saved) {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstddef>
 
-#include "platform/os2_types.h"
+#include "platform/api/os2_types.h"
 
 struct Settings {
   LONG sessionOption;  // typed commands: 0 a windowed DOS session, 1 the default type

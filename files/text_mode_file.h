@@ -10,8 +10,8 @@
 // file.  Any failure leaves the old file as it was.
 #pragma once
 
-#include "platform/file_system.h"
-#include "platform/os2_types.h"
+#include "platform/filesys/file_system.h"
+#include "platform/api/os2_types.h"
 
 struct TextModeFile {
   TextModeFile() = default;

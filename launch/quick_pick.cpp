@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "launch/session_request.h"
-#include "platform/session_manager.h"
+#include "platform/api/session_manager.h"
 
 QuickPickTable quickPickTable;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/os2_types.h"
+#include "platform/api/os2_types.h"
 
 // One entry.  Texts end at their first NUL; the bytes behind it belong to the
 // image too and are carried along untouched.

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/pm_win.h"
-#include "platform/session_manager.h"
+#include "platform/api/pm_win.h"
+#include "platform/api/session_manager.h"
 
 void launchSession(const char* title, const char* programName, const char* inputs, USHORT sessionType,
                    const char* errorFormat) {

@@ -2,7 +2,7 @@
 // handed to the session manager, with the error box when it refuses.
 #pragma once
 
-#include "platform/os2_types.h"
+#include "platform/api/os2_types.h"
 
 // Starts programName as a new, independent session.  inputs may be null (no
 // argument text).  A nonzero return code from the session manager is shown in

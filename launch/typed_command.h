@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/os2_types.h"
+#include "platform/api/os2_types.h"
 
 struct SplitCommand {
   std::string programName;

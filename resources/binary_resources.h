@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/resources.h"
+#include "platform/api/resources.h"
 
 namespace resources {
 

@@ -3,8 +3,8 @@
 // so a change shows up as a one-line difference.
 #include <iterator>
 
-#include "platform/pm_win.h"
-#include "platform/resources.h"
+#include "platform/api/pm_win.h"
+#include "resources/program_resources.h"
 #include "resources/binary_resources.h"
 #include "resources/resource_ids.h"
 
@@ -111,8 +111,8 @@ const DialogItemTemplate aboutItems[] = {
      "For more information regarding the function of this program, please consult the online "
      "documentation.",
      wrappedText, 22, 83, 186, 26, IDC_ABOUT_DOCUMENTATION, PRES(documentationColour)},
-    {WC_STATIC, "Questions:", leftText, 23, 35, 83, 8, IDC_ABOUT_CONTACTLABEL, PRES(contactLabelFont)},
-    {WC_STATIC, "see README.md", label, 114, 34, 94, 8, IDC_ABOUT_CONTACTADDRESS, PRES(contactAddressLook)},
+    {WC_STATIC, "Help:", leftText, 23, 35, 83, 8, IDC_ABOUT_CONTACTLABEL, PRES(contactLabelFont)},
+    {WC_STATIC, "press F1", label, 114, 34, 94, 8, IDC_ABOUT_CONTACTADDRESS, PRES(contactAddressLook)},
 };
 
 // Dialog 1000, "Edit Program Properties".

@@ -3,7 +3,7 @@
 // names; the resource tables in this directory define what they stand for.
 #pragma once
 
-#include "platform/os2_types.h"
+#include "platform/api/os2_types.h"
 
 // The main window's resources share id 1: menu bar and icon (pointer).
 inline constexpr ULONG ID_MAINWINDOW = 1;

@@ -7,11 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-bash scripts/packages.sh
+bash scripts/packages.sh fuzz
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DTARVO_FUZZ=ON >/dev/null
-cmake --build "$build" -j 8 --target tarvo_fuzz_files
+cmake --build "$build" -j "$(nproc)" --target tarvo_fuzz_files
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT

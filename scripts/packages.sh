@@ -1,24 +1,56 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tarvo's build and tests need, where missing.
+# Installs the Debian packages a task needs, where missing.
+#   bash scripts/packages.sh [build|test|bench|fuzz|screenshots ...]   (default: build)
+# build: the program; test: build and the tests (GoogleTest, an X server and
+# the tools the end-to-end tests drive it with); bench: the benchmarks;
+# fuzz: clang with the fuzzer runtime of the clang version installed;
+# screenshots: a window manager, and xsetroot for a plain desktop.
+# Every group needs the build's packages too.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  libx11-dev libfltk1.3-dev
-  xvfb xdotool x11-utils xterm imagemagick
-)
+build=(build-essential cmake pkg-config libx11-dev libxft-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libpng-dev fonts-urw-base35 fonts-dejavu-core)
+test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils xterm imagemagick
+  desktop-file-utils)
+bench=(libbenchmark-dev libxtst-dev xvfb xdotool)
+fuzz=(clang)
+screenshots=(openbox x11-xserver-utils)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+wanted=("${build[@]}")
+for group in "${@:-build}"; do
+  case "$group" in
+    build) ;;
+    test) wanted+=("${test[@]}") ;;
+    bench) wanted+=("${bench[@]}") ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
+    screenshots) wanted+=("${screenshots[@]}") ;;
+    *) echo "packages.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+updated=0
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if [ "$updated" = 0 ]; then
+    "${sudo[@]}" apt-get update
+    updated=1
+  fi
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${wanted[@]}"
+
+# libFuzzer's runtime comes with the clang version that is installed.
+for group in "$@"; do
+  if [ "$group" = fuzz ]; then
+    major=$(clang -dumpversion | cut -d. -f1)
+    install_missing "libclang-rt-$major-dev"
+  fi
+done

@@ -5,13 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/packages.sh
+bash scripts/packages.sh test
 
 build=${BUILD_DIR:-build}
-flags=()
+flags=(-DTARVO_WERROR=ON)
 [ "${SANITIZE:-0}" = 1 ] && flags+=(-DTARVO_SANITIZE=ON)
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
+
+# The toolkit's font libraries keep what they matched until the process
+# ends; under LeakSanitizer that would fail every normal exit of the program.
+[ "${SANITIZE:-0}" = 1 ] && export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
 # The end-to-end tests start their own X servers; the rest needs no display.
 unset DISPLAY

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_calls.h"
+#include "platform/filesys/file_system_calls.h"
 
 namespace testing_files {
 

@@ -1,7 +1,7 @@
 // Replacing a file's contents: whatever fails, the old file stays as it was
 // and no temporary file is left; what succeeds keeps the file's permission
 // bits and writes through a symbolic link.
-#include "platform/file_system.h"
+#include "platform/filesys/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,12 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/headless/headless_driver.h"
-#include "platform/help_library.h"
-#include "platform/help_manager.h"
-#include "platform/pm_help.h"
-#include "platform/pm_win.h"
-#include "platform/resources.h"
+#include "platform/api/pm_help.h"
+#include "platform/api/pm_win.h"
+#include "platform/api/resources.h"
+#include "platform/backends/headless/headless_driver.h"
+#include "platform/window/help_library.h"
+#include "platform/window/help_manager.h"
+#include "platform/window/window_input.h"
+#include "tests/recording_backend.h"
+#include "tests/scoped_environment.h"
 
 namespace fs = std::filesystem;
 using platform::HelpLibrary;
@@ -31,15 +34,10 @@ class HelpFiles : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     savedCwd_ = fs::current_path();
-    if (const char* help = std::getenv("HELP")) savedHelp_ = help;
-    ::unsetenv("HELP");
+    environment_.unset("HELP");
   }
   void TearDown() override {
     fs::current_path(savedCwd_);
-    if (savedHelp_)
-      ::setenv("HELP", savedHelp_->c_str(), 1);
-    else
-      ::unsetenv("HELP");
     std::error_code ignored;  // a leftover temporary directory is no failure of the code under test
     fs::remove_all(root_, ignored);
   }
@@ -54,7 +52,7 @@ class HelpFiles : public ::testing::Test {
 
   fs::path root_;
   fs::path savedCwd_;
-  std::optional<std::string> savedHelp_;
+  ScopedEnvironment environment_;
 };
 
 TEST(HelpLibraryFormat, ParsesPanelsAndRefusesDamage) {
@@ -349,6 +347,51 @@ TEST_F(HelpManagerTest, InvalidRequestGivesNoInstance) {
   HELPINIT init = programHelpInit();
   init.cb = HELPINIT_CB - 4;
   EXPECT_EQ(WinCreateHelpInstance(hab_, &init), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The help viewer is the backend's: it learns the instance and the frame of
+// each panel, follows links and reports its close through the input, and is
+// told to close when the instance goes or the frame is disassociated.
+TEST_F(HelpManagerTest, TheBackendsViewerShowsPanelsFollowsLinksAndIsClosed) {
+  window_test::RecordingBackend backend;
+  namespace hl = platform::headless;
+  using window_test::Call;
+  HELPINIT init = programHelpInit();
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  HWND frame = createMainFrame();
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  auto askForHelp = [&] {
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(frame, FID_CLIENT));
+    hl::pressKey(VK_F1);
+    hl::runUntilIdle();
+  };
+  askForHelp();
+  platform::inputHelpLink(help, 10);
+  hl::runUntilIdle();
+  auto panels = backend.of(Call::HelpPanel, help);
+  ASSERT_EQ(panels.size(), 2u);
+  EXPECT_EQ(panels[0].panel, 2501);
+  EXPECT_EQ(panels[0].owner2, frame);
+  EXPECT_EQ(panels[1].panel, 10) << "the link followed";
+
+  platform::inputHelpClosed(help);
+  hl::runUntilIdle();
+  ASSERT_TRUE(WinAssociateHelpInstance(0, frame));
+  EXPECT_TRUE(backend.of(Call::CloseHelp).empty()) << "the user closed it already";
+
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  askForHelp();
+  ASSERT_TRUE(WinAssociateHelpInstance(0, frame));
+  EXPECT_EQ(backend.of(Call::CloseHelp, help).size(), 1u) << "disassociated";
+
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  askForHelp();
+  ASSERT_TRUE(WinDestroyHelpInstance(help));
+  EXPECT_EQ(backend.of(Call::CloseHelp, help).size(), 2u) << "destroyed";
 }
 
 }  // namespace

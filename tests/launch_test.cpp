@@ -8,9 +8,10 @@
 #include "launch/quick_pick.h"
 #include "launch/session_request.h"
 #include "launch/typed_command.h"
-#include "platform/modal_log.h"
-#include "platform/pm_win.h"
-#include "platform/session_manager.h"
+#include "platform/api/pm_win.h"
+#include "platform/api/session_manager.h"
+#include "platform/backends/headless/modal_log.h"
+#include "tests/recording_session_starter.h"
 
 namespace {
 
@@ -95,19 +96,27 @@ TEST_F(LaunchTest, TypedCommandFillsEveryField) {
   EXPECT_TRUE(platform::shownMessageBoxes().empty());
 }
 
-TEST_F(LaunchTest, FortyNineByteCommands) {
-  const std::string oneLetterFirst = "e" + std::string(" ") + std::string(47, 'x');
-  ASSERT_EQ(oneLetterFirst.size(), 49u);
-  launchTypedCommand(oneLetterFirst.c_str(), 1);
-  const std::string noSpace(49, 'p');
-  launchTypedCommand(noSpace.c_str(), 1);
+TEST_F(LaunchTest, CommandsAsLongAsTheEntryFieldHoldsPassWhole) {
+  // 50 is all the entry field holds; 49 is one less.
+  for (size_t length : {49u, 50u}) {
+    SCOPED_TRACE(length);
+    recorder.clear();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about the
+    // concatenation of temporaries at -O2.
+    std::string oneLetterFirst = "e ";
+    oneLetterFirst.append(length - 2, 'x');
+    ASSERT_EQ(oneLetterFirst.size(), length);
+    launchTypedCommand(oneLetterFirst.c_str(), 1);
+    const std::string noSpace(length, 'p');
+    launchTypedCommand(noSpace.c_str(), 1);
 
-  ASSERT_EQ(recorder.starts().size(), 2u);
-  EXPECT_EQ(recorder.starts()[0].PgmName, "e");
-  EXPECT_EQ(recorder.starts()[0].PgmInputs, oneLetterFirst.substr(1));
-  EXPECT_EQ(recorder.starts()[0].PgmInputs.size(), 48u);
-  EXPECT_EQ(recorder.starts()[1].PgmName, noSpace);
-  EXPECT_TRUE(recorder.starts()[1].inputsIsNull);
+    ASSERT_EQ(recorder.starts().size(), 2u);
+    EXPECT_EQ(recorder.starts()[0].PgmName, "e");
+    EXPECT_EQ(recorder.starts()[0].PgmInputs, oneLetterFirst.substr(1));
+    EXPECT_EQ(recorder.starts()[0].PgmInputs.size(), length - 1);
+    EXPECT_EQ(recorder.starts()[1].PgmName, noSpace);
+    EXPECT_TRUE(recorder.starts()[1].inputsIsNull);
+  }
 }
 
 TEST_F(LaunchTest, SessionOptionChoosesTheType) {

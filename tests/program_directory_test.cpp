@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/module_name.h"
-#include "platform/system_services.h"
+#include "platform/api/system_services.h"
+#include "platform/filesys/module_name.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "files/settings.h"
 #include "launch/quick_pick.h"
-#include "platform/modal_log.h"
-#include "platform/module_name.h"
-#include "platform/pm_win.h"
+#include "platform/api/pm_win.h"
+#include "platform/backends/headless/modal_log.h"
+#include "platform/filesys/module_name.h"
 #include "tests/temp_dir.h"
 
 namespace testing_files {
@@ -40,9 +40,9 @@ class ProgramFilesTest : public ::testing::Test {
     return moduleName.path.substr(0, moduleName.path.rfind('/') + 1) + name;
   }
 
-  static Bytes tableImage() {
-    const unsigned char* image = reinterpret_cast<const unsigned char*>(&quickPickTable);
-    return Bytes(image, image + sizeof quickPickTable);
+  static Bytes tableImage(const QuickPickTable& table = quickPickTable) {
+    const unsigned char* image = reinterpret_cast<const unsigned char*>(&table);
+    return Bytes(image, image + sizeof table);
   }
   static void setTableImage(const Bytes& image) {
     ASSERT_EQ(image.size(), sizeof quickPickTable);

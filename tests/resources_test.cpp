@@ -1,6 +1,6 @@
 // The program's resources against the rows they must carry, and the readers
 // of the binary resources against damaged data.
-#include "platform/resources.h"
+#include "platform/api/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap_array.h"
-#include "platform/help_table.h"
-#include "platform/pm_win.h"
+#include "platform/api/pm_win.h"
+#include "platform/window/bitmap_array.h"
+#include "platform/window/help_table.h"
+#include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 
 using platform::BitmapArrayResult;
@@ -133,10 +134,10 @@ const std::vector<ExpectedControl>& expectedControls() {
        26,
        104,
        {{1, nullptr, 0x00010101}}},
-      {500, WC_STATIC, "Questions:", 0x80012401, 23, 35, 83, 8, 105, {{15, "8.Courier", 0}}},
+      {500, WC_STATIC, "Help:", 0x80012401, 23, 35, 83, 8, 105, {{15, "8.Courier", 0}}},
       {500,
        WC_STATIC,
-       "see README.md",
+       "press F1",
        0x80012001,
        114,
        34,

@@ -13,6 +13,7 @@
 #include "files/settings.h"
 #include "tests/faulty_file_system.h"
 #include "tests/program_files_fixture.h"
+#include "tests/scoped_environment.h"
 
 namespace {
 
@@ -108,6 +109,11 @@ TEST_F(SafeSaveTest, EveryFailureOnTheWayKeepsTheOldFiles) {
 
 TEST_F(SafeSaveTest, AReadOnlyDirectory) {
   ScratchFileSystem scratch;
+  // The settings would go to the user's configuration directory instead;
+  // one inside the read-only directory cannot be made either.
+  const std::string configHome = (scratch.mounted() ? scratch.path() : dir.path()) + "/config";
+  ScopedEnvironment environment;
+  environment.set("XDG_CONFIG_HOME", configHome);
   if (scratch.mounted()) {
     placeProgramIn(scratch.path());
     writeOldFiles();

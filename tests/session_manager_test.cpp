@@ -1,7 +1,7 @@
 // The real session manager, against real processes: helper programs of the
 // tests record how they were started, and a fake terminal emulator records
 // how it was called before it runs the program it was given.
-#include "platform/session_manager.h"
+#include "platform/api/session_manager.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -27,81 +28,21 @@
 #include <vector>
 
 #include "launch/typed_command.h"
-#include "platform/argument_words.h"
-#include "platform/modal_log.h"
-#include "platform/process_spawn.h"
-#include "platform/program_kind.h"
-#include "platform/session_errors.h"
+#include "platform/backends/headless/modal_log.h"
+#include "platform/session/argument_words.h"
+#include "platform/session/process_spawn.h"
+#include "platform/session/program_kind.h"
+#include "platform/session/session_errors.h"
+#include "platform/session/session_starter.h"
+#include "tests/helpers/helper_record.h"
+#include "tests/scoped_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string helperPath(const std::string& name) {
-  return std::string(TARVO_TEST_HELPERS_DIR) + "/" + name;
-}
-
-// What a helper wrote about itself (see tests/helpers/recorder_common.h).
-struct Record {
-  std::vector<std::string> argv;
-  std::string cwd;
-  long pid = 0;
-  long parentPid = 0;
-  bool sessionLeader = false;
-  std::vector<std::string> descriptors;
-  std::string blockedSignals;
-  std::string ignoredSignals;
-  std::vector<std::string> environment;
-
-  bool hasVariable(const std::string& name) const {
-    for (const std::string& entry : environment)
-      if (entry.rfind(name + "=", 0) == 0) return true;
-    return false;
-  }
-};
-
-std::string unescape(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      const char next = text[++i];
-      out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-Record parseRecord(const std::string& path) {
-  Record record;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t space = line.find(' ');
-    const std::string key = line.substr(0, space);
-    const std::string value = space == std::string::npos ? "" : unescape(line.substr(space + 1));
-    if (key == "argv") record.argv.push_back(value);
-    if (key == "cwd") record.cwd = value;
-    if (key == "pid") record.pid = std::stol(value);
-    if (key == "ppid") record.parentPid = std::stol(value);
-    if (key == "sessionleader") record.sessionLeader = value == "1";
-    if (key == "fd") record.descriptors.push_back(value);
-    if (key == "sigblk") record.blockedSignals = value;
-    if (key == "sigign") record.ignoredSignals = value;
-    if (key == "env") record.environment.push_back(value);
-  }
-  return record;
-}
-
-// Waits (boundedly) for a record file to appear.
-std::optional<Record> waitForRecord(const std::string& path) {
-  for (int i = 0; i < 2000; ++i) {
-    if (access(path.c_str(), F_OK) == 0) return parseRecord(path);
-    usleep(5000);
-  }
-  return std::nullopt;
-}
+using helper_record::helperPath;
+using helper_record::Record;
+using helper_record::waitForRecord;
 
 // The zombie children of this process.
 int countZombieChildren() {
@@ -121,35 +62,6 @@ int countZombieChildren() {
   }
   return zombies;
 }
-
-// Sets variables for one test and puts every one back as it was.
-class ScopedEnvironment {
- public:
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-  }
-  void set(const std::string& name, const std::string& value) {
-    remember(name);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  void unset(const std::string& name) {
-    remember(name);
-    unsetenv(name.c_str());
-  }
-
- private:
-  void remember(const std::string& name) {
-    if (saved_.count(name)) return;
-    const char* value = getenv(name.c_str());
-    saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-  }
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 class SessionStartTest : public ::testing::Test {
  protected:
@@ -386,12 +298,15 @@ TEST_F(SessionStartTest, EmptyPathEntriesAreNotTheCurrentDirectory) {
 }
 
 // The start leaves the program nothing of Tarvo's: descriptors, signal mask
-// and dispositions, working directory, session, launch token.
+// and dispositions, working directory and its PWD, session, launch token and
+// the desktop entry Tarvo itself was started from.
 TEST_F(SessionStartTest, NothingIsInheritedFromTheLauncher) {
   install("argv_recorder", "argv_recorder");
   install("fake_terminal", "xterm");
-  environment.set("DESKTOP_STARTUP_ID", "tarvo-own-id");
-  environment.set("XDG_ACTIVATION_TOKEN", "tarvo-own-token");
+  const char* const launcherOnly[] = {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN",
+                                      "GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID"};
+  for (const char* name : launcherOnly) environment.set(name, "tarvo-own");
+  environment.set("PWD", root);
   environment.set("TARVO_PASSED_ON", "yes");
 
   const int leaked = open("/dev/zero", O_RDONLY);  // deliberately without O_CLOEXEC
@@ -435,8 +350,8 @@ TEST_F(SessionStartTest, NothingIsInheritedFromTheLauncher) {
       EXPECT_EQ(record->descriptors, (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
       EXPECT_EQ(record->blockedSignals, "0000000000000000");
       EXPECT_EQ(record->ignoredSignals, "0000000000000000");
-      EXPECT_FALSE(record->hasVariable("DESKTOP_STARTUP_ID"));
-      EXPECT_FALSE(record->hasVariable("XDG_ACTIVATION_TOKEN"));
+      for (const char* name : launcherOnly) EXPECT_FALSE(record->hasVariable(name)) << name;
+      EXPECT_EQ(record->variable("PWD"), home);
       EXPECT_TRUE(record->hasVariable("TARVO_PASSED_ON"));
     }
   }
@@ -450,10 +365,12 @@ TEST_F(SessionStartTest, NothingIsInheritedFromTheLauncher) {
 TEST_F(SessionStartTest, WithoutAUsableHomeTheSessionStartsInTheRoot) {
   install("argv_recorder", "argv_recorder");
   environment.set("HOME", root + "/no-such-home");
+  environment.set("PWD", root);
   ASSERT_EQ(start("argv_recorder", nullptr, SSF_TYPE_PM), NO_ERROR);
   std::optional<Record> record = waitForRecord(recordPath);
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->cwd, "/");
+  EXPECT_EQ(record->variable("PWD"), "/");
 }
 
 int countOwnDescriptors() {
@@ -538,13 +455,15 @@ TEST_F(SessionStartTest, FailingSystemCallsGiveTheirCodes) {
     APIRET code;
   } rows[] = {
       {"pipe, descriptors used up",
-       {[](int*, int) { return errno = EMFILE, -1; }, platform::processCalls().forkProcess},
+       {[](int*, int) { return errno = EMFILE, -1; }, platform::processCalls().cloneProcess},
        ERROR_TOO_MANY_OPEN_FILES},
-      {"fork, no processes left",
-       {platform::processCalls().createPipe, [] { return errno = EAGAIN, pid_t{-1}; }},
+      {"clone, no processes left",
+       {platform::processCalls().createPipe,
+        [](int (*)(void*), void*, int, void*) { return errno = EAGAIN, pid_t{-1}; }},
        ERROR_NOT_ENOUGH_MEMORY},
-      {"fork, no memory",
-       {platform::processCalls().createPipe, [] { return errno = ENOMEM, pid_t{-1}; }},
+      {"clone, no memory",
+       {platform::processCalls().createPipe,
+        [](int (*)(void*), void*, int, void*) { return errno = ENOMEM, pid_t{-1}; }},
        ERROR_NOT_ENOUGH_MEMORY},
   };
   const int descriptors = countOwnDescriptors();
@@ -608,6 +527,60 @@ TEST_F(SessionStartTest, ExecuteOnlyProgramStartsInATerminal) {
     std::optional<Record> started = waitForRecord(recordPath);
     ASSERT_TRUE(started.has_value());
     EXPECT_EQ(started->argv, (std::vector<std::string>{program, "x"}));
+  }
+}
+
+// A script that may be run but not read passes exec, and then its
+// interpreter cannot read it: it is refused before anything opens, and so is
+// a file exec would refuse.  The binary beside them, as unreadable, still
+// starts.
+TEST_F(SessionStartTest, ExecuteOnlyScriptIsRefused) {
+  const std::string binary = bin + "/execute-only";
+  fs::copy_file(helperPath("argv_recorder"), binary);
+  const std::string script = bin + "/execute-only-script";
+  std::ofstream(script) << "#!/bin/sh\nexec " << binary << " \"$@\"\n";
+  const std::string garbage = bin + "/execute-only-garbage";
+  std::ofstream(garbage) << std::string("\x01\x02garbage bytes\xff", 16);
+  const fs::perms executeOnly = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  for (const std::string& program : {binary, script, garbage}) fs::permissions(program, executeOnly);
+  fs::copy_file(helperPath("fake_terminal"), bin + "/xterm");
+  fs::permissions(bin + "/xterm", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  for (const std::string& directory : {root, home}) fs::permissions(directory, fs::perms::all);
+
+  const struct {
+    const char* name;
+    USHORT type;
+    APIRET code;
+  } rows[] = {
+      {"execute-only-script", SSF_TYPE_WINDOWEDVDM, ERROR_ACCESS_DENIED},
+      {"execute-only-script", SSF_TYPE_DEFAULT, ERROR_ACCESS_DENIED},
+      {"execute-only-script", SSF_TYPE_PM, ERROR_ACCESS_DENIED},
+      {"execute-only-garbage", SSF_TYPE_WINDOWEDVDM, ERROR_BAD_EXE_FORMAT},
+      {"execute-only", SSF_TYPE_PM, NO_ERROR},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " type " + std::to_string(row.type));
+    forgetRecords();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(100);
+      if (open(script.c_str(), O_RDONLY) >= 0) _exit(101);  // the file must really be unreadable
+      _exit(static_cast<int>(start(row.name, " x", row.type)));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), static_cast<int>(row.code));
+    if (row.code == NO_ERROR) {
+      std::optional<Record> started = waitForRecord(recordPath);
+      ASSERT_TRUE(started.has_value());
+      EXPECT_EQ(started->argv, (std::vector<std::string>{"execute-only", "x"}));
+    } else {
+      EXPECT_EQ(access(terminalRecordPath.c_str(), F_OK), -1);
+      EXPECT_EQ(access(recordPath.c_str(), F_OK), -1);
+    }
   }
 }
 
@@ -824,6 +797,79 @@ TEST_F(SessionStartTest, DesktopIndexIsKeptWhileItsDirectoriesKeepTheirTimes) {
     EXPECT_TRUE(startsInTerminal());
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nExec=text-program\nTerminal=false\n";
     setTime(directoryTime);
+    EXPECT_TRUE(startsInTerminal());
+  }
+}
+
+// An entry can change without its directory changing: edited in place, or a
+// link given a new target.  The entry that answers for the program is checked
+// itself, so the next start sees the change; the directory keeps its old time
+// throughout to show that the directory did not give it away.
+TEST_F(SessionStartTest, AnEntryChangedBehindItsDirectoryIsReadAgain) {
+  install("argv_recorder", "text-program");
+  install("fake_terminal", "xterm");
+  const std::string applications = dataHome + "/applications";
+  const std::string entry = applications + "/text.desktop";
+  const std::string targets = root + "/targets";
+  fs::create_directories(targets);
+  auto entryText = [](bool inTerminal) {
+    // Both the same length, so that the size alone does not tell them apart.
+    return std::string("[Desktop Entry]\nType=Application\nExec=text-program\n") +
+           (inTerminal ? "Terminal=true\n\n" : "Terminal=false\n");
+  };
+  auto startsInTerminal = [&]() {
+    forgetRecords();
+    EXPECT_EQ(start("text-program", nullptr, SSF_TYPE_DEFAULT), NO_ERROR);
+    EXPECT_TRUE(waitForRecord(recordPath).has_value());
+    return access(terminalRecordPath.c_str(), F_OK) == 0;
+  };
+  const time_t anHourAgo = time(nullptr) - 3600;
+  auto setTime = [&](const std::string& path) {
+    const struct timespec times[2] = {{anHourAgo, 0}, {anHourAgo, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> install;  // a graphical answer
+    std::function<void()> change;   // to a text one
+  } rows[] = {
+      {"edited in place", [&] { writeFile(entry, entryText(false), fs::perms::owner_all); },
+       [&] { std::ofstream(entry, std::ios::trunc) << entryText(true); }},
+      {"link given a new target",
+       [&] {
+         writeFile(targets + "/graphical.desktop", entryText(false), fs::perms::owner_all);
+         writeFile(targets + "/text.desktop", entryText(true), fs::perms::owner_all);
+         setTime(targets + "/graphical.desktop");
+         setTime(targets + "/text.desktop");
+         fs::create_symlink(targets + "/graphical.desktop", entry);
+       },
+       [&] {
+         fs::remove(entry);
+         fs::create_symlink(targets + "/text.desktop", entry);
+       }},
+      {"link's target replaced",
+       [&] {
+         writeFile(targets + "/current.desktop", entryText(false), fs::perms::owner_all);
+         setTime(targets + "/current.desktop");
+         fs::create_symlink(targets + "/current.desktop", entry);
+       },
+       [&] {
+         writeFile(targets + "/next.desktop", entryText(true), fs::perms::owner_all);
+         setTime(targets + "/next.desktop");
+         fs::rename(targets + "/next.desktop", targets + "/current.desktop");
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::error_code ignored;
+    fs::remove(entry, ignored);
+    row.install();
+    setTime(entry);
+    setTime(applications);
+    EXPECT_FALSE(startsInTerminal());
+    row.change();
+    setTime(entry);
+    setTime(applications);
     EXPECT_TRUE(startsInTerminal());
   }
 }

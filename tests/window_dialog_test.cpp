@@ -5,10 +5,11 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/modal_log.h"
-#include "platform/pm_file_dialog.h"
-#include "platform/system_services.h"
-#include "platform/window_core.h"
+#include "platform/api/pm_file_dialog.h"
+#include "platform/api/system_services.h"
+#include "platform/backends/headless/modal_log.h"
+#include "platform/window/window_core.h"
+#include "resources/program_resources.h"
 #include "tests/window_test_support.h"
 
 namespace {
@@ -66,16 +67,18 @@ TEST_F(WindowDialogTest, DialogIsBuiltFromItsTemplateWithInitDlgFirst) {
     EXPECT_EQ(open->resourceId, 10u);
     EXPECT_EQ(open->title, "Test Dialog");
     // One dialog unit is 2 pels each way; the dialog lies at its template
-    // position from the owner frame's corner.
+    // position from the owner frame's corner, and the template's rectangle
+    // is its interior: the headless desktop's 3-pel dialog border and
+    // 20-pel title bar lie around it.
     SWP pos;
     WinQueryWindowPos(open->window, &pos);
     EXPECT_EQ(pos.x, 256 + 24);
     EXPECT_EQ(pos.y, 256 + 32);
-    EXPECT_EQ(pos.cx, 480);
-    EXPECT_EQ(pos.cy, 200);
+    EXPECT_EQ(pos.cx, 480 + 2 * 3);
+    EXPECT_EQ(pos.cy, 200 + 2 * 3 + 20);
     WinQueryWindowPos(hl::dialogItem(DID_CANCEL), &pos);
-    EXPECT_EQ(pos.x, 140);
-    EXPECT_EQ(pos.y, 8);
+    EXPECT_EQ(pos.x, 3 + 140);
+    EXPECT_EQ(pos.y, 3 + 8);
     EXPECT_EQ(pos.cx, 100);
     EXPECT_EQ(pos.cy, 28);
     for (USHORT id : {DID_OK, DID_CANCEL, 20, 21, 30, 31, 41}) seen.push_back(hl::itemText(id));
@@ -135,8 +138,9 @@ TEST_F(WindowDialogTest, OpenedDialogsMatchTheirTemplatesRowForRow) {
           }
           EXPECT_EQ(c->style, row.style);
           EXPECT_EQ(c->id, row.id);
-          EXPECT_EQ(c->x, row.x * 2);
-          EXPECT_EQ(c->y, row.y * 2);
+          // Inside the 3-pel dialog border.
+          EXPECT_EQ(c->x, 3 + row.x * 2);
+          EXPECT_EQ(c->y, 3 + row.y * 2);
           EXPECT_EQ(c->cx, row.cx * 2);
           EXPECT_EQ(c->cy, row.cy * 2);
           EXPECT_EQ(c->presParams.size(), row.presParamCount);
@@ -397,13 +401,15 @@ TEST_F(WindowDialogTest, SpinButtonKeepsItsLimitsAndAnswersTheValueQueryWithA32B
       EXPECT_EQ(out[0], -7);
       EXPECT_EQ(out[2], -7) << "buffer size 0 writes one 32-bit value";
     }
-    // The arrows wrap around at the limits.
+    // The arrows stop at the limits.
     hl::pressKey(VK_UP);
     hl::runUntilIdle();
-    EXPECT_EQ(hl::spinValue(31), 0);
+    EXPECT_EQ(hl::spinValue(31), 60);
     hl::pressKey(VK_DOWN);
     hl::runUntilIdle();
-    EXPECT_EQ(hl::spinValue(31), 60);
+    EXPECT_EQ(hl::spinValue(31), 59);
+    hl::pressKey(VK_UP);
+    hl::runUntilIdle();
     hl::typeText("x");
     hl::runUntilIdle();
     EXPECT_EQ(hl::itemText(31), "60") << "a numeric spin button takes digits only";

@@ -1,6 +1,6 @@
 // The menu bar from its template: item texts into submenus, which choices
 // give a command, and the help key in and out of menu mode.
-#include "platform/help_hook.h"
+#include "platform/window/help_hook.h"
 #include "tests/window_test_support.h"
 
 namespace {
@@ -98,7 +98,8 @@ TEST_F(WindowMenuTest, HelpKeyAsksForTheHighlightedItemOrTheWindowsHelp) {
   hl::runUntilIdle();
   hl::highlightMenuItem(351);
   hl::pressKey(VK_F1);
-  hl::pressKey(VK_ESC);  // leaves menu mode
+  // Escape closes the two open submenus one by one, then leaves menu mode.
+  for (int i = 0; i < 3; ++i) hl::pressKey(VK_ESC);
   hl::pressKey(VK_F1);
   hl::pressKey(VK_F1, KC_KEYUP);
   hl::runUntilIdle();

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_driver.h"
-#include "platform/pm_win.h"
-#include "platform/resources.h"
+#include "platform/api/pm_win.h"
+#include "platform/api/resources.h"
+#include "platform/backends/headless/headless_driver.h"
 
 namespace window_test {
 

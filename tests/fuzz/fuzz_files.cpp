@@ -17,9 +17,10 @@
 #include "files/quick_pick_files.h"
 #include "files/settings.h"
 #include "launch/quick_pick.h"
-#include "platform/modal_log.h"
-#include "platform/module_name.h"
-#include "platform/session_manager.h"
+#include "platform/backends/headless/modal_log.h"
+#include "platform/filesys/module_name.h"
+#include "platform/api/session_manager.h"
+#include "tests/recording_session_starter.h"
 
 namespace {
 

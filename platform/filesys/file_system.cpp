@@ -1,0 +1,297 @@
+// Reading files and replacing them safely, over the system calls of
+// file_system_calls.h.
+#include "platform/filesys/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/filesys/file_system_calls.h"
+
+namespace platform {
+namespace {
+
+FileSystemCalls* installedCalls = nullptr;
+
+// Enough for any chain of links a path can take before the kernel itself
+// gives up with ELOOP.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+APIRET errorFromErrno(int error) {
+  switch (error) {
+    case 0:
+      return NO_ERROR;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ELOOP:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+      return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case EIO:
+      return ERROR_WRITE_FAULT;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file that writing to path would reach: path with every symbolic link
+// along the final name followed.  A target that does not exist yet is fine.
+APIRET resolveLinks(const char* path, std::string* target) {
+  FileSystemCalls& calls = fileSystemCalls();
+  std::string current = path;
+  for (int followed = 0; followed <= MAX_LINKS_FOLLOWED; ++followed) {
+    char link[4096];
+    const ssize_t length = calls.readlink(current.c_str(), link, sizeof link);
+    if (length < 0) {
+      if (errno == EINVAL || errno == ENOENT) {
+        *target = current;
+        return NO_ERROR;
+      }
+      return errorFromErrno(errno);
+    }
+    if (static_cast<size_t>(length) >= sizeof link) return ERROR_FILENAME_EXCED_RANGE;
+    const std::string text(link, static_cast<size_t>(length));
+    if (text.empty()) return ERROR_FILE_NOT_FOUND;
+    current = text[0] == '/' ? text : directoryOf(current) + "/" + text;
+  }
+  return ERROR_PATH_NOT_FOUND;
+}
+
+void finishWithoutRename(FileReplacement* r) {
+  FileSystemCalls& calls = fileSystemCalls();
+  if (r->temporary != NO_FILE) {
+    // Nothing of value is in it; a failing close cannot lose data.
+    (void)calls.close(r->temporary);
+    r->temporary = NO_FILE;
+  }
+  if (!r->temporaryPath.empty()) {
+    // A temporary file left behind takes room but harms no data.
+    (void)calls.unlink(r->temporaryPath.c_str());
+    r->temporaryPath.clear();
+  }
+}
+
+}  // namespace
+
+FileSystemCalls& fileSystemCalls() {
+  static FileSystemCalls real;
+  return installedCalls ? *installedCalls : real;
+}
+
+void setFileSystemCalls(FileSystemCalls* calls) {
+  installedCalls = calls;
+}
+
+int FileSystemCalls::open(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+int FileSystemCalls::mkostemp(char* pathTemplate, int flags) {
+  return ::mkostemp(pathTemplate, flags);
+}
+ssize_t FileSystemCalls::read(int fd, void* buffer, size_t size) {
+  return ::read(fd, buffer, size);
+}
+ssize_t FileSystemCalls::write(int fd, const void* data, size_t size) {
+  return ::write(fd, data, size);
+}
+int FileSystemCalls::fstat(int fd, struct stat* status) {
+  return ::fstat(fd, status);
+}
+int FileSystemCalls::fstatat(int dirFd, const char* path, struct stat* status, int flags) {
+  return ::fstatat(dirFd, path, status, flags);
+}
+int FileSystemCalls::faccessat(int dirFd, const char* path, int mode, int flags) {
+  return ::faccessat(dirFd, path, mode, flags);
+}
+ssize_t FileSystemCalls::readlink(const char* path, char* buffer, size_t size) {
+  return ::readlink(path, buffer, size);
+}
+int FileSystemCalls::fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+int FileSystemCalls::fsync(int fd) {
+  return ::fsync(fd);
+}
+int FileSystemCalls::close(int fd) {
+  return ::close(fd);
+}
+int FileSystemCalls::rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int FileSystemCalls::unlink(const char* path) {
+  return ::unlink(path);
+}
+int FileSystemCalls::mkdir(const char* path, mode_t mode) {
+  return ::mkdir(path, mode);
+}
+mode_t FileSystemCalls::currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+APIRET openFileForReading(const char* path, FileHandle* file) {
+  *file = NO_FILE;
+  if (path == nullptr) return ERROR_INVALID_PARAMETER;
+  FileSystemCalls& calls = fileSystemCalls();
+  // O_NONBLOCK: opening a pipe that no one writes must not hang the program
+  // before the check below refuses it.  It means nothing for an ordinary file.
+  const int fd = calls.open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) return errorFromErrno(errno);
+  struct stat status;
+  if (calls.fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    (void)calls.close(fd);  // opened for reading only: nothing to lose
+    return ERROR_ACCESS_DENIED;
+  }
+  *file = fd;
+  return NO_ERROR;
+}
+
+APIRET readFile(FileHandle file, void* buffer, ULONG size, ULONG* bytesRead) {
+  *bytesRead = 0;
+  if (file == NO_FILE) return ERROR_INVALID_HANDLE;
+  for (;;) {
+    const ssize_t n = fileSystemCalls().read(file, buffer, size);
+    if (n >= 0) {
+      *bytesRead = static_cast<ULONG>(n);
+      return NO_ERROR;
+    }
+    if (errno != EINTR) return errno == EIO ? ERROR_READ_FAULT : errorFromErrno(errno);
+  }
+}
+
+APIRET closeFile(FileHandle file) {
+  if (file == NO_FILE) return ERROR_INVALID_HANDLE;
+  return fileSystemCalls().close(file) == 0 ? NO_ERROR : errorFromErrno(errno);
+}
+
+APIRET beginFileReplacement(const char* path, FileReplacement* r) {
+  *r = FileReplacement{};
+  if (path == nullptr) return ERROR_INVALID_PARAMETER;
+  if (*path == '\0') return ERROR_FILE_NOT_FOUND;
+  FileSystemCalls& calls = fileSystemCalls();
+
+  APIRET rc = resolveLinks(path, &r->targetPath);
+  if (rc != NO_ERROR) return rc;
+
+  // The new file gets the old one's permission bits, or those of any new
+  // ordinary file.  A file its owner made read-only is not replaced behind
+  // his back, just as it could not be opened for writing.
+  mode_t mode;
+  struct stat status;
+  if (calls.fstatat(AT_FDCWD, r->targetPath.c_str(), &status, 0) == 0) {
+    if (!S_ISREG(status.st_mode)) return ERROR_ACCESS_DENIED;
+    if (calls.faccessat(AT_FDCWD, r->targetPath.c_str(), W_OK, AT_EACCESS) != 0) return errorFromErrno(errno);
+    mode = status.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    mode = 0666 & ~calls.currentUmask();
+  } else {
+    return errorFromErrno(errno);
+  }
+
+  // A short name of our own, so that a long target name cannot make it too long.
+  std::string pattern = directoryOf(r->targetPath) + "/.tarvo-XXXXXX";
+  const int fd = calls.mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return errorFromErrno(errno);
+  r->temporary = fd;
+  r->temporaryPath = pattern;
+  if (calls.fchmod(fd, mode) != 0) {
+    rc = errorFromErrno(errno);
+    finishWithoutRename(r);
+    return rc;
+  }
+  return NO_ERROR;
+}
+
+APIRET writeFileReplacement(FileReplacement* r, const void* data, ULONG size) {
+  if (r->error != NO_ERROR) return r->error;
+  if (r->temporary == NO_FILE) return r->error = ERROR_INVALID_HANDLE;
+  FileSystemCalls& calls = fileSystemCalls();
+  const char* next = static_cast<const char*>(data);
+  size_t left = size;
+  while (left > 0) {
+    const ssize_t n = calls.write(r->temporary, next, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return r->error = errorFromErrno(errno);
+    }
+    // A write that takes nothing and reports no error would loop for ever.
+    if (n == 0) return r->error = ERROR_WRITE_FAULT;
+    next += n;
+    left -= static_cast<size_t>(n);
+  }
+  return NO_ERROR;
+}
+
+APIRET commitFileReplacement(FileReplacement* r) {
+  FileSystemCalls& calls = fileSystemCalls();
+  if (r->error == NO_ERROR && r->temporary == NO_FILE) r->error = ERROR_INVALID_HANDLE;
+  if (r->error == NO_ERROR && calls.fsync(r->temporary) != 0) r->error = errorFromErrno(errno);
+  if (r->error != NO_ERROR) {
+    finishWithoutRename(r);
+    return r->error;
+  }
+  // Linux releases the descriptor even when close fails, so it is never
+  // closed twice; a failure here can be a delayed write error.
+  const int closed = calls.close(r->temporary);
+  r->temporary = NO_FILE;
+  if (closed != 0 || calls.rename(r->temporaryPath.c_str(), r->targetPath.c_str()) != 0) {
+    r->error = errorFromErrno(errno);
+    finishWithoutRename(r);
+    return r->error;
+  }
+  r->temporaryPath.clear();
+
+  // Make the rename itself durable.  Its result is not reported: the new
+  // contents are in place and the old ones are gone, so telling the user the
+  // file was not saved would be false; some file systems cannot sync a
+  // directory at all.
+  const int dir = calls.open(directoryOf(r->targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir >= 0) {
+    (void)calls.fsync(dir);
+    (void)calls.close(dir);
+  }
+  return NO_ERROR;
+}
+
+void abandonFileReplacement(FileReplacement* r) {
+  finishWithoutRename(r);
+}
+
+APIRET replaceFileContents(const char* path, const void* data, ULONG size) {
+  FileReplacement replacement;
+  APIRET rc = beginFileReplacement(path, &replacement);
+  if (rc != NO_ERROR) return rc;
+  (void)writeFileReplacement(&replacement, data, size);  // a failure is kept for the commit
+  return commitFileReplacement(&replacement);
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// Files as the program sees them: read an existing file, or replace a file's
+// whole contents without ever losing the old ones.  Results are the platform's
+// return codes (NO_ERROR, ERROR_FILE_NOT_FOUND, ERROR_DISK_FULL...).
+#pragma once
+
+#include <string>
+
+#include "platform/api/os2_types.h"
+
+namespace platform {
+
+typedef int FileHandle;
+constexpr FileHandle NO_FILE = -1;
+
+// Opens an existing ordinary file.  Directories, pipes and devices are
+// refused (ERROR_ACCESS_DENIED): reading one would fail or never end.
+APIRET openFileForReading(const char* path, FileHandle* file);
+// Up to size bytes; *bytesRead is 0 at the end of the file.
+APIRET readFile(FileHandle file, void* buffer, ULONG size, ULONG* bytesRead);
+APIRET closeFile(FileHandle file);
+
+// A replacement in progress: the new contents go to a temporary file in the
+// target's directory, and only a commit that has written and synced all of
+// them renames it over the target.  Until then, and after any failure, the
+// target is exactly as it was.  A symbolic link is written through: the file
+// it leads to is replaced, the link stays.  The fields belong to the platform.
+struct FileReplacement {
+  std::string targetPath;     // the file to replace, links resolved
+  std::string temporaryPath;  // the new contents, until the rename
+  FileHandle temporary = NO_FILE;
+  APIRET error = NO_ERROR;  // the first failure; the commit reports it
+};
+
+// Makes the temporary file, with the target's permission bits (or those of a
+// new ordinary file).  Fails when the target cannot be written by us, is not
+// an ordinary file, or its directory takes no new file.
+APIRET beginFileReplacement(const char* path, FileReplacement* replacement);
+// Writes all of data, or records the failure.
+APIRET writeFileReplacement(FileReplacement* replacement, const void* data, ULONG size);
+// Syncs, closes and renames over the target; on any failure (also one of an
+// earlier write) removes the temporary file and gives the failure.  The
+// replacement is finished either way.
+APIRET commitFileReplacement(FileReplacement* replacement);
+// Removes the temporary file; the target stays as it was.
+void abandonFileReplacement(FileReplacement* replacement);
+
+// All of it at once.
+APIRET replaceFileContents(const char* path, const void* data, ULONG size);
+
+}  // namespace platform

@@ -1,0 +1,265 @@
+#include "platform/session/process_spawn.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+extern char** environ;
+
+// Why clone and exec by hand, not posix_spawn: glibc's posix_spawn (2.36)
+// leaves its two internal signals (32 and 33) ignored in the new program,
+// and an ignored signal survives exec.  Only the raw system calls reach those
+// two, and only code of our own runs between clone and exec.
+
+namespace platform {
+namespace {
+
+// Variables that describe the launcher's own start: its start-up
+// notification, which a program that inherited it would claim as its own, the
+// desktop entry it was started from, with that start's process id, and its
+// directory (PWD), which is not the session's.
+const char* const launcherOnlyVariables[] = {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN",
+                                             "GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID",
+                                             "PWD"};
+
+// Messages on the report pipe; each is one write below PIPE_BUF, so the two
+// writers never mix their bytes.
+enum ReportKind : int { kStartedProcess = 1, kFailure = 2 };
+struct Report {
+  int kind;
+  int value;  // the process id, or an errno value
+};
+
+// The kernel's own sigaction record, for the raw system call.
+struct KernelSigaction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  uint64_t mask;
+};
+constexpr int kHighestSignal = 64;
+
+void writeReport(int fd, ReportKind kind, int value) {
+  const Report report{kind, value};
+  while (write(fd, &report, sizeof report) < 0 && errno == EINTR) {
+  }
+}
+
+// Runs in the new process between fork and exec: system calls only, no
+// allocation, nothing that takes a lock.  Never returns.
+[[noreturn]] void becomeSession(int reportFd, const char* path, char* const* argv, char* const* envp,
+                                const char* workingDirectory) {
+  int error = 0;
+  if (setsid() < 0) error = errno;
+
+  // Every signal back to its default, those the C library keeps for itself
+  // too, and none blocked.  SIGKILL and SIGSTOP refuse and need nothing.
+  KernelSigaction byDefault{};
+  byDefault.handler = SIG_DFL;
+  for (int sig = 1; sig <= kHighestSignal; ++sig)
+    (void)syscall(SYS_rt_sigaction, sig, &byDefault, nullptr, sizeof byDefault.mask);
+  const uint64_t noSignals = 0;
+  if (!error && syscall(SYS_rt_sigprocmask, SIG_SETMASK, &noSignals, nullptr, sizeof noSignals) != 0)
+    error = errno;
+
+  // The report descriptor must not sit on 0 to 2, which get /dev/null.
+  if (!error && reportFd <= 2) {
+    const int moved = fcntl(reportFd, F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) error = errno;
+    reportFd = moved;
+  }
+  if (!error) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) error = errno;
+    for (int fd = 0; fd <= 2 && !error; ++fd)
+      if (null != fd && dup2(null, fd) < 0) error = errno;
+    if (null > 2) (void)close(null);  // copied onto 0 to 2
+  }
+  // Everything above 2 goes, but the report descriptor, which exec closes.
+  if (!error) {
+    if (reportFd > 3) (void)syscall(SYS_close_range, 3u, static_cast<unsigned>(reportFd - 1), 0u);
+    if (syscall(SYS_close_range, static_cast<unsigned>(reportFd + 1), ~0u, 0u) != 0) {
+      // Kernels before 5.9: close them one by one.
+      const long most = sysconf(_SC_OPEN_MAX);
+      for (long fd = 3; fd < (most > 0 && most < 65536 ? most : 65536); ++fd)
+        if (fd != reportFd) (void)close(static_cast<int>(fd));
+    }
+  }
+  if (!error && chdir(workingDirectory) != 0) error = errno;
+  if (!error) {
+    execve(path, argv, envp);
+    error = errno;
+  }
+  writeReport(reportFd, kFailure, error);
+  _exit(127);
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+pid_t cloneProcess(int (*run)(void*), void* stackTop, int flags, void* argument) {
+  return ::clone(run, stackTop, flags, argument);
+}
+
+// What the two new processes share with the launcher: they run in its
+// memory (clone with CLONE_VM and CLONE_VFORK, as posix_spawn does), each on
+// a stack of its own, while the thread that started them waits.  Nothing of
+// the launcher's memory is copied, so a start costs the same however large
+// the launcher is.
+struct StartPlan {
+  int reportFd;
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  const char* workingDirectory;
+  void* sessionStackTop;
+};
+
+int runSession(void* plan) {
+  const auto* p = static_cast<const StartPlan*>(plan);
+  becomeSession(p->reportFd, p->path, p->argv, p->envp, p->workingDirectory);
+}
+
+// The intermediate starts the session and leaves once the session has passed
+// exec (or failed), so the session is handed to init, which reaps it.
+int runIntermediate(void* plan) {
+  const auto* p = static_cast<const StartPlan*>(plan);
+  const pid_t session =
+      ::clone(runSession, p->sessionStackTop, CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<StartPlan*>(p));
+  if (session < 0)
+    writeReport(p->reportFd, kFailure, errno);
+  else
+    writeReport(p->reportFd, kStartedProcess, session);
+  _exit(0);
+}
+
+// Room for the new processes' own calls: a few system calls each, with the
+// C library's wrappers around them.
+constexpr size_t kChildStackBytes = 64 * 1024;
+
+class ChildStacks {
+ public:
+  ChildStacks()
+      : base_(mmap(nullptr, 2 * kChildStackBytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {}
+  ~ChildStacks() {
+    if (ok()) (void)munmap(base_, 2 * kChildStackBytes);
+  }
+  ChildStacks(const ChildStacks&) = delete;
+  ChildStacks& operator=(const ChildStacks&) = delete;
+  bool ok() const { return base_ != MAP_FAILED; }
+  void* firstTop() const { return static_cast<char*>(base_) + kChildStackBytes; }
+  void* secondTop() const { return static_cast<char*>(base_) + 2 * kChildStackBytes; }
+
+ private:
+  void* base_;
+};
+
+ProcessCalls systemProcessCalls() {
+  return ProcessCalls{::pipe2, cloneProcess};
+}
+
+ProcessCalls currentProcessCalls = systemProcessCalls();
+
+}  // namespace
+
+ProcessCalls& processCalls() {
+  return currentProcessCalls;
+}
+
+void restoreProcessCalls() {
+  currentProcessCalls = systemProcessCalls();
+}
+
+std::vector<std::string> environmentForSession(char** envp, const std::string& workingDirectory) {
+  std::vector<std::string> environment;
+  for (char** entry = envp; entry && *entry; ++entry) {
+    bool launcherOnly = false;
+    for (const char* name : launcherOnlyVariables) {
+      const size_t length = std::strlen(name);
+      if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') launcherOnly = true;
+    }
+    if (!launcherOnly) environment.emplace_back(*entry);
+  }
+  // Shells and programs that print the directory take PWD as the logical
+  // name of the one they start in; only an absolute name can be that.
+  if (!workingDirectory.empty() && workingDirectory[0] == '/')
+    environment.push_back("PWD=" + workingDirectory);
+  return environment;
+}
+
+int spawnIndependentProcess(const std::string& path, const std::vector<std::string>& argv,
+                            const std::string& workingDirectory, pid_t* processId) {
+  // Everything the new processes need is made before the fork.
+  std::vector<std::string> argvCopy = argv;
+  std::vector<std::string> environment = environmentForSession(environ, workingDirectory);
+  std::vector<char*> argvPointers = pointersTo(argvCopy);
+  std::vector<char*> environmentPointers = pointersTo(environment);
+
+  ChildStacks stacks;
+  if (!stacks.ok()) return ENOMEM;
+  int pipeFds[2];
+  if (currentProcessCalls.createPipe(pipeFds, O_CLOEXEC) != 0) return errno;
+  StartPlan plan{pipeFds[1],
+                 path.c_str(),
+                 argvPointers.data(),
+                 environmentPointers.data(),
+                 workingDirectory.c_str(),
+                 stacks.secondTop()};
+
+  // Every signal stays blocked while the new processes run in our memory, so
+  // that no handler of ours runs in them; the session unblocks them once it
+  // has set every handler back to its default.
+  sigset_t all, previous;
+  sigfillset(&all);
+  (void)pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t intermediate = currentProcessCalls.cloneProcess(runIntermediate, stacks.firstTop(),
+                                                              CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+  const int cloneError = errno;
+  (void)pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  (void)close(pipeFds[1]);  // the processes had their own copies
+  if (intermediate < 0) {
+    (void)close(pipeFds[0]);  // unused: nothing was started
+    return cloneError;
+  }
+  // Both have written what they had to say by now: the intermediate has
+  // left, and before that the session passed exec or failed.
+  int error = 0;
+  pid_t started = 0;
+  Report report;
+  size_t filled = 0;
+  for (;;) {
+    const ssize_t got = read(pipeFds[0], reinterpret_cast<char*>(&report) + filled, sizeof report - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    filled += static_cast<size_t>(got);
+    if (filled < sizeof report) continue;
+    filled = 0;
+    if (report.kind == kStartedProcess) started = report.value;
+    if (report.kind == kFailure && !error) error = report.value ? report.value : ECHILD;
+  }
+  (void)close(pipeFds[0]);  // read to its end
+  int status = 0;
+  while (waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!error && started <= 0) error = ECHILD;  // the intermediate died without a word
+  if (error) return error;
+  if (processId) *processId = started;
+  return 0;
+}
+
+}  // namespace platform
