@@ -439,3 +439,12 @@ MRESULT EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace platform::core
+
+namespace platform::view {
+
+LONG textOrigin(HWND entryField) {
+  const core::Window* w = core::findWindow(entryField);
+  return w ? core::textOriginOf(*w) : 0;
+}
+
+}  // namespace platform::view

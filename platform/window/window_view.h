@@ -31,6 +31,11 @@ core::FrameDecorations frameDecorations(HWND frame);
 HWND focusWindow();
 HWND activeWindow();
 
+// Where an entry field's text starts, in pels from its left edge: the
+// backend draws the text there, as the core maps clicks to characters from
+// there.
+LONG textOrigin(HWND entryField);
+
 // Whether a push button is drawn as the default one: the focused push button
 // of its dialog while one has the focus, else the BS_DEFAULT one.
 bool showsAsDefault(HWND button);

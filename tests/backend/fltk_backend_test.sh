@@ -117,6 +117,13 @@ pixel() {
   convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[hex:p{0,0}]' info: | cut -c1-6
 }
 
+# The first black column of a screenshot's row from x over w pels: an entry
+# field's cursor where the field shows nothing else.
+cursor_column() {
+  convert "$1" -crop "$4x1+$2+$3" +repage -depth 8 txt:- |
+    awk -F'[,:]' -v x0="$2" '/#000000/ && !found {print x0 + $1; found = 1} END {exit !found}'
+}
+
 # The number of distinct colours in a rectangle of a screenshot.
 colours() {
   convert "$1" -crop "$4x$5+$2+$3" +repage -format '%k' info:
@@ -339,6 +346,45 @@ case "$case_name" in
     settle
     xdotool key Return
     expect_line "^enter 50 ${text:0:50}\$"
+    ;;
+
+  entry_click)
+    # Two em spaces draw nothing, so the one black column in the field is
+    # its cursor: a ruler for where the characters' boundaries are drawn. A
+    # click just right of the middle of a character puts the cursor after
+    # it, one just left of the middle before it.
+    em=$(printf '\342\200\203')
+    for dpi in 96 192; do
+      start_x "$dpi" 2048x1536
+      start_probe --entry-text "$em$em"
+      win=$(window_named Tarvo) || fail "no frame"
+      wait_focus "$win" || fail "the frame did not get the focus"
+      read -r x y w h < <(geometry "$win")
+      k=$((dpi / 96))
+      # The field: 6 pels above the client's bottom, 40 high on this screen.
+      row=$((y + h - 6 - 20))
+      settle
+      shot "$work/end.png"
+      xdotool key Home
+      settle
+      shot "$work/home.png"
+      c2=$(cursor_column "$work/end.png" "$x" "$row" "$w") || fail "no cursor drawn at the end ($dpi dpi)"
+      c0=$(cursor_column "$work/home.png" "$x" "$row" "$w") || fail "no cursor drawn at Home ($dpi dpi)"
+      half=$(((c2 - c0) / 4))
+      [ "$half" -ge 3 ] || fail "em spaces only $(((c2 - c0) / 2)) pels wide ($dpi dpi)"
+      xdotool mousemove $((c0 + half + 2)) "$row" click 1
+      settle 0.2
+      xdotool key x Return
+      expect_line "^enter 7 ${em}x${em}\$"
+      xdotool key BackSpace
+      settle 0.8  # not a double click
+      xdotool mousemove $((c0 + half - 2)) "$row" click 1
+      settle 0.2
+      xdotool key y Return
+      expect_line "^enter 7 y${em}${em}\$"
+      stop_probe
+      kill "$xvfb_pid" 2>/dev/null
+    done
     ;;
 
   raise)

@@ -33,7 +33,8 @@ ULONG raiseMs = 0;
 ULONG startDialog = 0;
 bool startBox = false, startHelp = false;
 std::string startFile;
-std::string fileName;  // the file dialog's initial name, when given
+std::string fileName;   // the file dialog's initial name, when given
+std::string entryText;  // the entry field's text at creation, when given
 int timerTicks = 0;
 
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -273,6 +274,7 @@ int main(int argc, char** argv) {
     if (a == "--help") startHelp = true;
     if (a == "--file" && i + 1 < argc) startFile = argv[++i];
     if (a == "--file-name" && i + 1 < argc) fileName = argv[++i];
+    if (a == "--entry-text" && i + 1 < argc) entryText = argv[++i];
   }
   platform::registerProgramResources(platform::programResources());
   hab = WinInitialize(0);
@@ -307,8 +309,8 @@ int main(int argc, char** argv) {
   WinSetWindowPos(frame, HWND_TOP, fx, fy, fcx, fcy,
                   SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
   ENTRYFDATA ed{8, 50, 0, 0};
-  entry = WinCreateWindow(client, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL, 7, 6, ecx, ecy,
-                          client, HWND_TOP, 1000, &ed, nullptr);
+  entry = WinCreateWindow(client, WC_ENTRYFIELD, entryText.c_str(), WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL, 7,
+                          6, ecx, ecy, client, HWND_TOP, 1000, &ed, nullptr);
   SWP swp;
   WinQueryWindowPos(frame, &swp);
   say("frame %ld %ld %ld %ld", long(swp.x), long(swp.y), long(swp.cx), long(swp.cy));

@@ -318,10 +318,9 @@ void drawSystemIcon(ULONG icon, const Box& b) {
   fl_line_style(FL_SOLID);
 }
 
-// An entry field or the text part of a spin button.  The horizontal scroll
-// keeps the cursor in view.
-void drawEditText(const Window& w, const Box& b, bool focused, bool rightAligned) {
-  int margin = scaled(3);
+// The text of an entry field or of a spin button, margin pels in from the
+// left and right edges.  The horizontal scroll keeps the cursor in view.
+void drawEditText(const Window& w, const Box& b, int margin, bool focused, bool rightAligned) {
   Box inner{b.x + margin, b.y, b.w - 2 * margin, b.h};
   FontChoice f = fontOf(w.handle);
   useFont(f);
@@ -372,7 +371,7 @@ void drawSpinButton(const Window& w, const Box& b, bool focused) {
   int aw = spinArrowWidth(b);
   Box text{b.x, b.y, b.w - aw, b.h};
   sunkenField(text, enabled(w) ? kWindowBackground : kDialogBackground);
-  drawEditText(w, text, focused, (w.style & SPBS_JUSTRIGHT) != 0);
+  drawEditText(w, text, scaled(3), focused, (w.style & SPBS_JUSTRIGHT) != 0);
   int half = b.h / 2;
   Box up{b.x + b.w - aw, b.y, aw, half}, down{b.x + b.w - aw, b.y + half, aw, b.h - half};
   for (int i = 0; i < 2; ++i) {
@@ -447,7 +446,8 @@ void drawWindow(HWND hwnd) {
         color(kWindowBackground);
         fl_rectf(b.x, b.y, b.w, b.h);
       }
-      drawEditText(*w, b, focused, (w->style & ES_RIGHT) != 0);
+      // From where the core maps clicks to characters.
+      drawEditText(*w, b, int(view::textOrigin(hwnd)), focused, (w->style & ES_RIGHT) != 0);
       break;
     case WindowKind::SpinButton:
       drawSpinButton(*w, b, focused);
