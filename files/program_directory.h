@@ -15,7 +15,8 @@ bool buildProgramFilePath(const char* modulePath, const char* baseName, const ch
                           char (&path)[CCHMAXPATH]);
 
 // The same for the running executable, as DosQueryModuleName reports it; when
-// that fails, the directory of the path the program was started by.
+// that fails, the file the program was started by, where its first argument
+// names it (platform::queryInvocationPath).
 bool programFilePath(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]);
 
 // Where one of the program's own files ("TARVO.CFG", "DEFAULT.QP") is read

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -108,6 +109,46 @@ TEST_F(ModuleNameTest, WhenTheQueryFailsTheStartingPathIsUsed) {
   char path[CCHMAXPATH];
   ASSERT_TRUE(programFilePath("DEFAULT", ".QP", path));
   EXPECT_EQ(std::string(path), "/some/where/DEFAULT.QP");
+}
+
+// The start path stands for the program's file only where it names that
+// file: never the current directory for a name found on the search path, and
+// never a link's directory.
+TEST(InvocationPathTest, TheStartingPathIsTheFileItself) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("tarvo-invocation-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "real");
+  fs::create_directories(root / "links");
+  {
+    std::FILE* f = std::fopen((root / "real/tarvo").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  fs::create_symlink(root / "real/tarvo", root / "links/tarvo");
+  const std::string real = fs::canonical(root / "real/tarvo").string();
+  const std::string relative = fs::relative(root / "links/tarvo", fs::current_path()).string();
+  const std::string longName = "/" + std::string(300, 'd') + "/tarvo";
+  const struct {
+    std::string first;
+    APIRET rc;
+    std::string path;
+  } rows[] = {
+      {real, NO_ERROR, real},
+      {(root / "links/tarvo").string(), NO_ERROR, real},  // through the link
+      {relative, NO_ERROR, real},                         // against the current directory
+      {"tarvo", ERROR_FILE_NOT_FOUND, ""},                // found on the search path
+      {(root / "real/gone").string(), ERROR_FILE_NOT_FOUND, ""},
+      {"", ERROR_FILE_NOT_FOUND, ""},
+      {longName, ERROR_FILE_NOT_FOUND, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first);
+    char module[CCHMAXPATH] = "untouched";
+    EXPECT_EQ(platform::resolveInvocationPath(row.first, sizeof module, module), row.rc);
+    EXPECT_EQ(std::string(module), row.path);
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -60,17 +61,20 @@ static std::string firstCommandLineWord() {
   return word;
 }
 
+APIRET resolveInvocationPath(const std::string& first, ULONG cbName, PCHAR pch) {
+  // A bare name was found on the search path, not in the current directory:
+  // where it lies is not known here.
+  if (first.find('/') == std::string::npos) return storePath({}, cbName, pch);
+  // Through links and against the current directory to the file itself, so
+  // that a link's directory is not taken for the program's.
+  char resolved[PATH_MAX];
+  if (realpath(first.c_str(), resolved) == nullptr) return storePath({}, cbName, pch);
+  return storePath(resolved, cbName, pch);
+}
+
 APIRET queryInvocationPath(ULONG cbName, PCHAR pch) {
   // The first argument as the process was given it, whoever owns main's argv.
-  std::string first = firstCommandLineWord();
-  if (first.empty()) return storePath({}, cbName, pch);
-  if (first[0] != '/') {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return storePath({}, cbName, pch);
-    const std::string dir = cwd;
-    first = dir + (dir.back() == '/' ? "" : "/") + first;
-  }
-  return storePath(first, cbName, pch);
+  return resolveInvocationPath(firstCommandLineWord(), cbName, pch);
 }
 
 }  // namespace platform

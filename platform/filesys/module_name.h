@@ -8,10 +8,14 @@
 
 namespace platform {
 
-// The path the program was started by (its first argument), made absolute
-// against the current directory; the same contract as DosQueryModuleName.
-// The fallback when the system cannot tell the executable's own path.
+// The file the program was started by: its first argument, resolved against
+// the current directory and through symbolic links; the same contract as
+// DosQueryModuleName.  The fallback when the system cannot tell the
+// executable's own path.  A first argument without a "/" (a name found on the
+// search path) gives no path, and neither does a file that is not there.
 APIRET queryInvocationPath(ULONG cbName, PCHAR pch);
+// The same for a given first argument.
+APIRET resolveInvocationPath(const std::string& first, ULONG cbName, PCHAR pch);
 
 // What DosQueryModuleName reports instead of the running executable, so that
 // tests can place the program's directory: a path, or a failure.
