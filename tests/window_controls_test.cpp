@@ -358,6 +358,16 @@ TEST_F(WindowControlsTest, EntryFieldMovesAndDeletesByWholeCharacters) {
          hl::pressKey(VK_BACKSPACE);
        },
        "x", 1},
+      {"a text set over the limit keeps whole characters, nothing selected",
+       [&] {
+         hl::pressKey(VK_LEFT);
+         hl::pressKey(VK_RIGHT, KC_SHIFT);
+         hl::runUntilIdle();
+         ASSERT_EQ(selectionOf(entry), (Selection{0, 1}));
+         WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(5), MPVOID);
+         WinSetWindowText(entry, "ab\xC3\xA9\xC3\xA9");
+       },
+       "ab\xC3\xA9", 4},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

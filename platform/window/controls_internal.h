@@ -2,6 +2,8 @@
 // notifications to the owner, and reading WM_CHAR.
 #pragma once
 
+#include <string>
+
 #include "platform/window/window_core.h"
 
 namespace platform::core {
@@ -35,6 +37,10 @@ namespace platform::core {
 // Set-up at creation from the control data.
 void initializeEntryField(Window& w, PVOID ctlData);
 void initializeSpinButton(Window& w);
+
+// A text given to an entry field by the program: cut to the text limit on a
+// character boundary, the cursor after it, nothing selected.
+void replaceEntryFieldText(Window& w, std::string text);
 
 // Where an entry field's text starts, in pels from its left edge.
 LONG textOriginOf(const Window& w);

@@ -357,6 +357,15 @@ void initializeEntryField(Window& w, PVOID ctlData) {
   w.firstVisible = 0;
 }
 
+void replaceEntryFieldText(Window& w, std::string text) {
+  if (text.size() > w.textLimit) text.resize(utf8::prefixWithin(text, w.textLimit));
+  w.text = std::move(text);
+  w.cursor = w.anchor = w.text.size();
+  w.firstVisible = 0;
+  scrollToCursor(w);
+  w.changed = true;
+}
+
 MRESULT EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Window* w = findWindow(hwnd);
   if (w == nullptr) return 0;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/window/controls_internal.h"
 #include "platform/window/window_core.h"
 
 namespace platform::core {
@@ -362,14 +363,12 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
   Window* w = findOrFail(hwnd);
   if (w == nullptr) return FALSE;
   std::string text = pszText ? pszText : "";
-  if ((w->kind == WindowKind::EntryField) && text.size() > w->textLimit) text.resize(w->textLimit);
-  // A spin button shows the text as it is; text that is not a number
-  // within its limits is refused at the next value query.
-  w->text = std::move(text);
-  if (w->kind == WindowKind::EntryField) {
-    w->cursor = w->text.size();
-    w->changed = true;
-  }
+  if (w->kind == WindowKind::EntryField)
+    replaceEntryFieldText(*w, std::move(text));
+  else
+    // A spin button shows the text as it is; text that is not a number
+    // within its limits is refused at the next value query.
+    w->text = std::move(text);
   if (mirroredByBackend(*w)) windowBackend().windowChanged(hwnd, WindowChange::Text);
   if (w->kind == WindowKind::Client) invalidateWindow(*w);
   return TRUE;
