@@ -9,6 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if TARVO_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -155,7 +166,14 @@ class ChildStacks {
  public:
   ChildStacks()
       : base_(mmap(nullptr, 2 * kChildStackBytes, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {}
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {
+#if TARVO_ADDRESS_SANITIZER
+    // The new processes end in _exit, so their frames never take back the
+    // marks AddressSanitizer puts around their locals; a later mapping at
+    // the same address would still carry them.
+    if (ok()) ASAN_UNPOISON_MEMORY_REGION(base_, 2 * kChildStackBytes);
+#endif
+  }
   ~ChildStacks() {
     if (ok()) (void)munmap(base_, 2 * kChildStackBytes);
   }

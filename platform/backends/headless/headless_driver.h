@@ -106,7 +106,12 @@ void advanceClock(uint64_t ms);
 uint64_t clock();
 
 // Delivers everything there is, running scripted actions when idle, until
-// nothing is left.  Returns true if WM_QUIT was taken on the way.
+// nothing is left.  Returns true if WM_QUIT was taken on the way.  Called
+// from inside a scripted action, it returns to the action once nothing is
+// left, so a modal window that opens there has no user: its loop ends
+// unanswered, as when no input will come, and the quit that ends it is
+// among what this call takes.  Have the action schedule what the modal
+// window needs (scheduleInModal) before the input that opens it.
 bool runUntilIdle();
 
 // --- What the user sees ---------------------------------------------------
