@@ -162,17 +162,21 @@ int runIntermediate(void* plan) {
 // C library's wrappers around them.
 constexpr size_t kChildStackBytes = 64 * 1024;
 
+// The new processes end in _exit, so their frames never take back the marks
+// AddressSanitizer puts around their locals; a later mapping at the same
+// address would still carry them.
+void forgetSanitizerMarks([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes) {
+#if TARVO_ADDRESS_SANITIZER
+  ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+#endif
+}
+
 class ChildStacks {
  public:
   ChildStacks()
       : base_(mmap(nullptr, 2 * kChildStackBytes, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {
-#if TARVO_ADDRESS_SANITIZER
-    // The new processes end in _exit, so their frames never take back the
-    // marks AddressSanitizer puts around their locals; a later mapping at
-    // the same address would still carry them.
-    if (ok()) ASAN_UNPOISON_MEMORY_REGION(base_, 2 * kChildStackBytes);
-#endif
+    if (ok()) forgetSanitizerMarks(base_, 2 * kChildStackBytes);
   }
   ~ChildStacks() {
     if (ok()) (void)munmap(base_, 2 * kChildStackBytes);
