@@ -2,7 +2,29 @@
 # directories the install uses do not exist yet, so that uninstall removes
 # those it made and no other.  Runs inside cmake_install.cmake.
 
+# A relative prefix is taken from the directory the install runs in, as
+# CMake takes it for the files it installs itself, so that the desktop entry
+# and the records name the same absolute places.
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
+  get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+endif()
 set(TARVO_DESTINATION "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+
+# bin/tarvo is the install's own link, or nothing yet: anything else there
+# (a file or a link of the user's) stops the install before a file is put in
+# place.
+set(TARVO_LINK "${TARVO_DESTINATION}/bin/tarvo")
+set(TARVO_LINK_TARGET "../${TARVO_INSTALL_DIR}/tarvo")
+if(IS_SYMLINK "${TARVO_LINK}")
+  file(READ_SYMLINK "${TARVO_LINK}" present_target)
+  if(NOT present_target STREQUAL TARVO_LINK_TARGET)
+    message(FATAL_ERROR "${TARVO_LINK} leads to ${present_target}, not to this install; "
+                        "nothing was installed, and it was left as it is")
+  endif()
+elseif(EXISTS "${TARVO_LINK}")
+  message(FATAL_ERROR "${TARVO_LINK} exists and is not this install's link; "
+                      "nothing was installed, and it was left as it is")
+endif()
 set(TARVO_MADE_DIRECTORIES)
 set(used ${TARVO_INSTALL_DIR} bin share/applications)
 foreach(size ${TARVO_ICON_SIZES})

@@ -42,19 +42,15 @@ endfunction()
 tarvo_install_sample("${TARVO_SAMPLE_QUICKPICK}" DEFAULT.QP)
 tarvo_install_sample("${TARVO_DEFAULT_SETTINGS}" TARVO.CFG)
 
-# bin/tarvo: a relative link, right wherever the tree ends up.  Something
-# else of that name is not the install's to replace.
-set(link "${TARVO_DESTINATION}/bin/tarvo")
-set(link_target "../${TARVO_INSTALL_DIR}/tarvo")
-if(IS_SYMLINK "${link}" OR NOT EXISTS "${link}")
-  message(STATUS "Installing: ${link} -> ${link_target}")
+# bin/tarvo: a relative link, right wherever the tree ends up (an earlier
+# install's is the same; anything else there stopped the install before it
+# began).
+message(STATUS "Installing: ${TARVO_LINK} -> ${TARVO_LINK_TARGET}")
+if(NOT IS_SYMLINK "${TARVO_LINK}")
   file(MAKE_DIRECTORY "${TARVO_DESTINATION}/bin")
-  file(REMOVE "${link}")
-  file(CREATE_LINK "${link_target}" "${link}" SYMBOLIC)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
-else()
-  message(FATAL_ERROR "${link} exists and is not a link; it was left as it is")
+  file(CREATE_LINK "${TARVO_LINK_TARGET}" "${TARVO_LINK}" SYMBOLIC)
 endif()
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${TARVO_LINK}")
 
 # The desktop entry names the program by the prefix it runs from, which is
 # the install prefix also when the tree is staged in DESTDIR.  A path with
@@ -90,6 +86,32 @@ StartupWMClass=Tarvo
 ")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${desktop_entry}")
 
+# The menu's cache, for a tree installed in place; a package's own triggers
+# do it for a staged one.  Not having the tool is no failure.  A cache that
+# was not there before is the install's (also when an earlier install made
+# it), and goes with it.
+if("$ENV{DESTDIR}" STREQUAL "")
+  find_program(update_desktop_database update-desktop-database)
+  if(update_desktop_database)
+    set(cache "${TARVO_DESTINATION}/share/applications/mimeinfo.cache")
+    set(cache_is_ours FALSE)
+    if(NOT EXISTS "${cache}")
+      set(cache_is_ours TRUE)
+    elseif(EXISTS "${program_directory}/install_manifest.txt")
+      file(STRINGS "${program_directory}/install_manifest.txt" earlier_files)
+      list(FIND earlier_files "${cache}" at)
+      if(at GREATER -1)
+        set(cache_is_ours TRUE)
+      endif()
+    endif()
+    execute_process(COMMAND "${update_desktop_database}" -q "${TARVO_DESTINATION}/share/applications"
+      RESULT_VARIABLE ignored)
+    if(cache_is_ours AND EXISTS "${cache}")
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${cache}")
+    endif()
+  endif()
+endif()
+
 # The records, with the final paths (DESTDIR taken off).
 file(WRITE "${samples_record}" "${samples}")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${samples_record}")
@@ -117,13 +139,3 @@ set(CMAKE_INSTALL_MANIFEST_FILES "${final_paths}")
 list(JOIN final_paths "\n" manifest)
 message(STATUS "Installing: ${manifest_record}")
 file(WRITE "${manifest_record}" "${manifest}\n")
-
-# The menu's cache, for a tree installed in place; a package's own triggers
-# do it for a staged one.  Not having the tool is no failure.
-if("$ENV{DESTDIR}" STREQUAL "")
-  find_program(update_desktop_database update-desktop-database)
-  if(update_desktop_database)
-    execute_process(COMMAND "${update_desktop_database}" -q "${TARVO_DESTINATION}/share/applications"
-      RESULT_VARIABLE ignored)
-  endif()
-endif()

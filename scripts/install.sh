@@ -6,7 +6,6 @@
 # kept.  scripts/uninstall.sh takes it all away again.
 #   BUILD_DIR   build directory (default build-install)
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 prefix="$HOME/.local"
 while [ $# -gt 0 ]; do
@@ -17,7 +16,10 @@ while [ $# -gt 0 ]; do
     *) echo "install.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
+# A relative prefix is taken from where the command is given, as
+# scripts/uninstall.sh takes it.
 case "$prefix" in /*) ;; *) prefix="$PWD/$prefix" ;; esac
+cd "$(dirname "$0")/.."
 
 bash scripts/packages.sh
 build=${BUILD_DIR:-build-install}

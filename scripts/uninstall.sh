@@ -94,10 +94,18 @@ if [ "$purge" = 1 ]; then
   rmdir "$config_home/tarvo" 2>/dev/null || true
 fi
 
-# The menu's cache is rebuilt without the entry; in a directory the install
-# made, the cache is the last thing in it.
+# The menu's cache is rebuilt without the entry, when this run took the entry
+# away, unless the cache is the install's own (there was none before it),
+# which went with the files above.
 applications="$prefix/share/applications"
-if command -v update-desktop-database >/dev/null && [ -d "$applications" ]; then
+rebuild_cache=0
+for file in "${files[@]}"; do
+  [ "$file" = "$applications/tarvo.desktop" ] && rebuild_cache=1
+done
+for file in "${files[@]}"; do
+  [ "$file" = "$applications/mimeinfo.cache" ] && rebuild_cache=0
+done
+if [ "$rebuild_cache" = 1 ] && command -v update-desktop-database >/dev/null && [ -d "$applications" ]; then
   update-desktop-database -q "$applications" || true
 fi
 for dir in "${made_directories[@]}"; do

@@ -40,8 +40,27 @@ mkdir -p "$prefix/bin" "$prefix/share/applications" "$HOME/.config"
 # The user's own files, which neither install nor uninstall may touch.
 printf '#!/bin/sh\n' > "$prefix/bin/mytool"
 printf '[Desktop Entry]\nType=Application\nName=Mine\nExec=mytool\n' > "$prefix/share/applications/mine.desktop"
-tree() { (cd "$HOME" && find . ! -name mimeinfo.cache | sort); }
+tree() { (cd "$HOME" && find . | sort); }
 before=$(tree)
+
+# A bin/tarvo that is not the install's own link stops the install before
+# anything is put in place, and stays as it was.
+for kind in file link; do
+  other="$work/other-$kind"
+  mkdir -p "$other/bin"
+  if [ $kind = file ]; then printf '#!/bin/sh\n' > "$other/bin/tarvo"; else ln -s ../mine/tarvo "$other/bin/tarvo"; fi
+  was=$(ls -l "$other/bin/tarvo")
+  check "a user's $kind at bin/tarvo stops the install" test "$(cmake --install "$build" --prefix "$other" >/dev/null 2>&1; echo $?)" != 0
+  check "the user's $kind at bin/tarvo is as it was" test "$(ls -l "$other/bin/tarvo")" = "$was"
+  check "nothing installed beside the user's $kind" test ! -e "$other/lib" -a ! -e "$other/share"
+done
+
+# A relative prefix names the absolute place in the desktop entry and the
+# records, and uninstall, given the same relative prefix, takes it all away.
+check "cmake --install with a relative prefix" sh -c 'cd "$1" && cmake --install "$2" --prefix "relative prefix"' - "$work" "$build"
+check "its Exec is absolute" grep -qxF "Exec=\"$work/relative prefix/bin/tarvo\"" "$work/relative prefix/share/applications/tarvo.desktop"
+check "uninstall with the relative prefix" sh -c 'cd "$1" && bash "$2/scripts/uninstall.sh" --prefix "relative prefix"' - "$work" "$source"
+check "nothing left of the relative install" test ! -e "$work/relative prefix"
 
 check "cmake --install into the home" cmake --install "$build" --prefix "$prefix"
 
