@@ -117,6 +117,23 @@ pixel() {
   convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[hex:p{0,0}]' info: | cut -c1-6
 }
 
+# Whether the first window is stacked above the second (xwininfo lists the
+# top first).
+above() {
+  local order upper lower
+  order=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | tr -d ' ')
+  upper=$(echo "$order" | grep -n "^$(printf '0x%x' "$1")\$" | cut -d: -f1)
+  lower=$(echo "$order" | grep -n "^$(printf '0x%x' "$2")\$" | cut -d: -f1)
+  [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -lt "$lower" ]
+}
+
+# The pixmaps the X server holds for the client that made a window.
+pixmaps_of() {
+  local base
+  base=$(printf '0x%x' $(($1 & ~0x1fffff)))
+  xrestop -b -m 1 | awk -v base="$base" '/res_base/ {mine = ($3 == base)} mine && /pixmaps/ {print $3}'
+}
+
 # The first black column of a screenshot's row from x over w pels: an entry
 # field's cursor where the field shows nothing else.
 cursor_column() {
@@ -387,6 +404,50 @@ case "$case_name" in
     done
     ;;
 
+  help_focus)
+    # Closing the help viewer gives the keys back to the window that had
+    # them, and the next help starts with nothing to go back to.
+    start_x 96
+    start_probe
+    win=$(window_named Tarvo) || fail "no frame"
+    wait_focus "$win" || fail "the frame has not the focus"
+    xdotool key F5
+    expect_line '^help shown$'
+    viewer=$(window_named "Tarvo Help") || fail "no help viewer"
+    wait_focus "$viewer" || fail "the help viewer has not the focus"
+    xdotool key Escape
+    wait_focus "$win" || fail "the keyboard did not come back to the frame"
+    xdotool type abc
+    xdotool key Return
+    expect_line '^enter 3 abc$'
+    ;;
+
+  about_pixmaps)
+    # The About box's bitmaps are let go with it: opening it again and
+    # again holds no more of the server's memory than opening it once.
+    start_x 96
+    start_probe
+    win=$(window_named Tarvo) || fail "no frame"
+    wait_focus "$win" || fail "the frame has not the focus"
+    counts=()
+    for round in 1 2 3 4; do
+      xdotool key alt+h a
+      about=$(window_named "About Tarvo") || fail "no About box"
+      wait_focus "$about" || fail "the About box has not the focus"
+      settle 0.2
+      xdotool key Return
+      for _ in $(seq 200); do
+        [ "$(grep -c '^dialog 500 closed$' "$work/out")" -ge "$round" ] && break
+        sleep 0.05
+      done
+      [ "$(grep -c '^dialog 500 closed$' "$work/out")" = "$round" ] || fail "About box $round did not close"
+      settle 0.2
+      counts+=("$(pixmaps_of "$win")")
+    done
+    [ -n "${counts[0]}" ] || fail "xrestop gave no pixmap count"
+    [ "${counts[3]}" = "${counts[0]}" ] || fail "pixmaps after each About box: ${counts[*]}"
+    ;;
+
   raise)
     start_x 96
     start_probe --raise-ms 400
@@ -423,10 +484,7 @@ case "$case_name" in
     # The frame's raise brings the box it owns up with it, above it (xwininfo
     # lists the top first).
     frame=$(window_named Tarvo) || fail "no frame"
-    order=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | tr -d ' ')
-    pos_box=$(echo "$order" | grep -n "^$(printf '0x%x' "$box")\$" | cut -d: -f1)
-    pos_frame=$(echo "$order" | grep -n "^$(printf '0x%x' "$frame")\$" | cut -d: -f1)
-    [ -n "$pos_box" ] && [ -n "$pos_frame" ] && [ "$pos_box" -lt "$pos_frame" ] || fail "the box is not above its owner"
+    above "$box" "$frame" || fail "the box is not above its owner"
     xdotool windowfocus --sync "$box"
     xdotool key Return
     expect_line '^box closed$'
@@ -436,6 +494,7 @@ case "$case_name" in
     chooser=$(window_named Open) || fail "no file dialog"
     n=$(grep -c '^timer' "$work/out")
     expect_line "^timer $((n + 3))\$"
+    above "$chooser" "$frame" || fail "the frame's raise covered the file dialog"
     xdotool windowfocus --sync "$chooser"
     xdotool key Escape
     expect_line '^file cancel$'
@@ -443,9 +502,12 @@ case "$case_name" in
 
   file_dialog)
     start_x 96
-    # Save over an existing file: asked first; Yes gives the whole name.
-    : >"$work/exists.QP"
-    start_probe --file save --file-name "$work/exists.QP"
+    # Save over an existing file: asked first, in a box as wide as its
+    # directory's name; Yes gives the whole name.
+    long_dir="$work/$(printf 'd%.0s' $(seq 120))"
+    mkdir "$long_dir"
+    : >"$long_dir/exists.QP"
+    start_probe --file save --file-name "$long_dir/exists.QP"
     chooser=$(window_named "Save As") || fail "no Save As dialog"
     wait_focus "$chooser" || fail "the file dialog has not the focus"
     xdotool key Return
@@ -457,8 +519,10 @@ case "$case_name" in
     done
     [ -n "$question" ] || fail "no question before replacing"
     wait_focus "$question" || fail "the question has not the focus"
+    read -r _ _ qw _ < <(geometry "$question")
+    [ "$qw" -gt 800 ] || fail "the question is $qw pels wide, too narrow for its directory"
     xdotool key Return
-    expect_line "^file ok $work/exists.QP\$"
+    expect_line "^file ok $long_dir/exists.QP\$"
     stop_probe
     # A name longer than the program can take is refused, not cut; the
     # dialog comes back.

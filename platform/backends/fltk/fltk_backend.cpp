@@ -254,6 +254,7 @@ void raiseWithOwned(HWND hwnd) {
     if (w && w->owner && topRecord(w->owner) && topRecord(w->owner)->handle == hwnd && t->shown())
       XRaiseWindow(fl_display, fl_xid(t.get()));
   }
+  raiseDialogsOf(hwnd);
   XFlush(fl_display);
 }
 
@@ -496,6 +497,7 @@ class FltkBackend final : public WindowBackend {
   }
 
   void windowDestroyed(HWND hwnd) override {
+    forgetBitmap(hwnd);
     auto it = gTops.find(hwnd);
     if (it != gTops.end()) {
       it->second->hide();

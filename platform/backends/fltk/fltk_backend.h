@@ -91,6 +91,8 @@ const core::MenuItem* findItem(const std::vector<core::MenuItem>& items, USHORT 
 HWND windowAt(HWND topLevel, int x, int y);
 // The width of a spin button's arrows.
 int spinArrowWidth(const Box& b);
+// Lets go of the image a bitmap control was drawn with, when it goes.
+void forgetBitmap(HWND hwnd);
 
 // Keys, in fltk_backend.cpp: an FLTK key event to the core.
 void reportKey(int event);
@@ -108,6 +110,10 @@ bool fileChooserOpen();
 void showHelp(HWND instance, HWND owner, const char* windowTitle, USHORT panelId, const char* title,
               const char* text);
 void closeHelp(HWND instance);
+// Raises the file chooser, its question and the help viewer where the
+// top-level they belong to is hwnd, so that a raise of that window keeps them
+// above it.
+void raiseDialogsOf(HWND hwnd);
 
 // The X window of a core top-level, for the dialogs to be transient for.
 TopWindow* topWindowOf(HWND hwnd);

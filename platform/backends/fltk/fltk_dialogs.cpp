@@ -10,9 +10,12 @@
 #include <FL/Fl_Help_View.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,7 +33,19 @@ namespace {
 class Question {
  public:
   Question(const std::string& title, const std::string& text, bool yesNo) : text_(text), title_(title) {
-    int w = scaled(380), h = scaled(130), pad = scaled(12), bh = scaled(28), bw = scaled(80);
+    int pad = scaled(12), bh = scaled(28), bw = scaled(80);
+    // Wide enough for its longest line (a path breaks nowhere), as far as
+    // the screen allows; high enough for its lines.
+    fl_font(FL_HELVETICA, scaled(13));
+    int longest = 0, lines = 0;
+    for (size_t start = 0; start <= text_.size(); ++lines) {
+      size_t end = std::min(text_.find('\n', start), text_.size());
+      longest = std::max(longest, int(fl_width(text_.c_str() + start, int(end - start))));
+      start = end + 1;
+    }
+    int w =
+        std::clamp(longest + 2 * pad + scaled(8), scaled(380), std::max(scaled(380), Fl::w() - scaled(40)));
+    int h = std::max(scaled(130), 3 * pad + bh + (lines + 1) * fl_height());
     window_ = std::make_unique<Fl_Double_Window>((Fl::w() - w) / 2, (Fl::h() - h) / 2, w, h, title_.c_str());
     auto* box = new Fl_Box(pad, pad, w - 2 * pad, h - 3 * pad - bh, text_.c_str());
     box->align(FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_LEFT);
@@ -55,6 +70,7 @@ class Question {
   }
   bool open() const { return window_->shown(); }
   bool yes() const { return yes_; }
+  Fl_Window& window() { return *window_; }
 
  private:
   static void answer(Fl_Widget* button, void* self) {
@@ -269,7 +285,12 @@ void pollFileChooser() {
             false);
       } else if (p.request.save && stat(chosen.c_str(), &st) == 0) {
         p.step = PendingChooser::Step::AskReplace;
-        p.question = std::make_unique<Question>("Save As", chosen + " already exists.\nReplace it?", true);
+        // The name first and on a line of its own: a long directory can only
+        // run out at the right where it stands last.
+        const size_t slash = chosen.rfind('/');
+        const std::string name = chosen.substr(slash + 1), directory = chosen.substr(0, slash + 1);
+        p.question = std::make_unique<Question>(
+            "Save As", name + " already exists.\nReplace it?\n\nIn " + directory, true);
       } else {
         finishChooser(true, chosen);
       }
@@ -315,8 +336,14 @@ class HelpViewer {
     window_->end();
     window_->callback(
         [](Fl_Widget* w, void* self) {
+          auto* viewer = static_cast<HelpViewer*>(self);
           w->hide();
-          inputHelpClosed(static_cast<HelpViewer*>(self)->instance_);
+          // The next panel shown starts a new reading, with nothing to go
+          // back to.
+          viewer->history_.clear();
+          viewer->current_ = 0;
+          inputHelpClosed(viewer->instance_);
+          focusCoreWindow();
         },
         this);
   }
@@ -329,6 +356,7 @@ class HelpViewer {
     view_->value(html_.c_str());
     back_->activate();
     if (history_.empty()) back_->deactivate();
+    owner_ = owner;
     if (!window_->shown()) {
       window_->show();
       if (owner) makeTransientFor(*window_, owner);
@@ -336,6 +364,11 @@ class HelpViewer {
     }
   }
   void hide() { window_->hide(); }
+  // Above the top-level it was shown for, when that one is raised.
+  void raiseIfOf(TopWindow* top) {
+    if (window_->shown() && owner_ && topWindowOf(owner_) == top)
+      XRaiseWindow(fl_display, fl_xid(window_.get()));
+  }
 
  private:
   void follow(USHORT panelId) { inputHelpLink(instance_, panelId); }
@@ -399,6 +432,7 @@ class HelpViewer {
   }
 
   HWND instance_;
+  HWND owner_ = 0;
   std::string title_, html_;
   std::unique_ptr<Fl_Double_Window> window_;
   Fl_Button* back_;
@@ -427,6 +461,18 @@ void closeHelp(HWND instance) {
   if (it == gViewers.end()) return;
   it->second->hide();
   gViewers.erase(it);
+}
+
+void raiseDialogsOf(HWND hwnd) {
+  TopWindow* top = topWindowOf(hwnd);
+  if (top == nullptr) return;
+  for (auto& [instance, viewer] : gViewers) viewer->raiseIfOf(top);
+  if (gChooser && gChooser->request.owner && topWindowOf(gChooser->request.owner) == top) {
+    if (gChooser->chooser && gChooser->chooser->window().shown())
+      XRaiseWindow(fl_display, fl_xid(&gChooser->chooser->window()));
+    if (gChooser->question && gChooser->question->open())
+      XRaiseWindow(fl_display, fl_xid(&gChooser->question->window()));
+  }
 }
 
 }  // namespace platform::fltk

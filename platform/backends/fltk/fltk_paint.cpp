@@ -487,6 +487,10 @@ void drawMenuBar(const Window& frame) {
 
 }  // namespace
 
+void forgetBitmap(HWND hwnd) {
+  gBitmaps.erase(hwnd);
+}
+
 int spinArrowWidth(const Box& b) {
   return std::min(b.w / 2, std::max(scaled(12), b.h * 2 / 3));
 }
