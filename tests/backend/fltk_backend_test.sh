@@ -540,6 +540,23 @@ case "$case_name" in
     xdotool key Escape
     expect_line '^file cancel$'
     grep -q '^file ok' "$work/out" && fail "a long name was taken"
+    stop_probe
+    # A directory typed with a ".." step is the directory it leads to, and
+    # so is the name chosen in it.
+    mkdir "$work/sub"
+    : >"$work/out"
+    start_probe --file save --file-name "$work/DEFAULT.QP"
+    chooser=$(window_named "Save As") || fail "no Save As dialog"
+    wait_focus "$chooser" || fail "the file dialog has not the focus"
+    settle 0.2
+    xdotool key ctrl+a BackSpace
+    xdotool type "$work/sub/.."
+    xdotool key Return
+    settle 0.2
+    xdotool key ctrl+a BackSpace
+    xdotool type new.QP
+    xdotool key Return
+    expect_line "^file ok $work/new.QP\$"
     ;;
 
   scale)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -179,13 +180,24 @@ class FileWindow {
     std::string path = typed[0] == '/' ? typed : directory_ + typed;
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      directory_ = path;
+      directory_ = resolved(path);
       name_->value(pattern_.c_str());
       load();
       return;
     }
-    chosen_ = path;
+    // The name as it stands in a directory without "." or ".." steps, so
+    // that the program gets, and the user is asked about, the real place.
+    const size_t slash = path.rfind('/');
+    chosen_ = resolved(path.substr(0, slash + 1));
+    if (chosen_.back() != '/') chosen_ += '/';
+    chosen_ += path.substr(slash + 1);
     close(true);
+  }
+
+  // A directory through its links and steps; as it is when it cannot be.
+  static std::string resolved(const std::string& directory) {
+    char real[PATH_MAX];
+    return realpath(directory.c_str(), real) ? std::string(real) : directory;
   }
 
   void close(bool ok) {
