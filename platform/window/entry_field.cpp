@@ -345,6 +345,19 @@ LONG textOriginOf(const Window& w) {
   return margin;
 }
 
+namespace {
+
+// The text cut to the limit on a character boundary, the cursor after it and
+// nothing selected.
+void takeText(Window& w, std::string text) {
+  if (text.size() > w.textLimit) text.resize(utf8::prefixWithin(text, w.textLimit));
+  w.text = std::move(text);
+  w.cursor = w.anchor = w.text.size();
+  w.firstVisible = 0;
+}
+
+}  // namespace
+
 void initializeEntryField(Window& w, PVOID ctlData) {
   w.textLimit = kDefaultEntryFieldLimit;
   if (ctlData) {
@@ -352,16 +365,11 @@ void initializeEntryField(Window& w, PVOID ctlData) {
     std::memcpy(&ed, ctlData, sizeof ed);
     if (ed.cb >= 4) w.textLimit = ed.cchEditLimit;
   }
-  if (w.text.size() > w.textLimit) w.text.resize(utf8::prefixWithin(w.text, w.textLimit));
-  w.cursor = w.anchor = w.text.size();
-  w.firstVisible = 0;
+  takeText(w, std::move(w.text));
 }
 
 void replaceEntryFieldText(Window& w, std::string text) {
-  if (text.size() > w.textLimit) text.resize(utf8::prefixWithin(text, w.textLimit));
-  w.text = std::move(text);
-  w.cursor = w.anchor = w.text.size();
-  w.firstVisible = 0;
+  takeText(w, std::move(text));
   scrollToCursor(w);
   w.changed = true;
 }
