@@ -98,16 +98,20 @@ fi
 # away, unless the cache is the install's own (there was none before it),
 # which went with the files above.
 applications="$prefix/share/applications"
-rebuild_cache=0
+entry_removed=0
+cache_was_ours=0
 for file in "${files[@]}"; do
-  [ "$file" = "$applications/tarvo.desktop" ] && rebuild_cache=1
+  case "$file" in
+    "$applications/tarvo.desktop") entry_removed=1 ;;
+    "$applications/mimeinfo.cache") cache_was_ours=1 ;;
+  esac
 done
-for file in "${files[@]}"; do
-  [ "$file" = "$applications/mimeinfo.cache" ] && rebuild_cache=0
-done
-if [ "$rebuild_cache" = 1 ] && command -v update-desktop-database >/dev/null && [ -d "$applications" ]; then
+if [ "$entry_removed" = 1 ] && [ "$cache_was_ours" = 0 ] && command -v update-desktop-database >/dev/null &&
+  [ -d "$applications" ]; then
   update-desktop-database -q "$applications" || true
 fi
+# In a directory the install made, a cache the tool has just written is the
+# last thing in it.
 for dir in "${made_directories[@]}"; do
   if [ "$dir" = "$applications" ] && [ "$(ls -A "$dir" 2>/dev/null)" = mimeinfo.cache ]; then
     rm -f "$dir/mimeinfo.cache"

@@ -5,13 +5,13 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/api/system_services.h"
 #include "platform/filesys/module_name.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -116,15 +116,11 @@ TEST_F(ModuleNameTest, WhenTheQueryFailsTheStartingPathIsUsed) {
 // never a link's directory.
 TEST(InvocationPathTest, TheStartingPathIsTheFileItself) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("tarvo-invocation-" + std::to_string(getpid()));
-  fs::remove_all(root);
+  testing_files::TempDir dir;
+  const fs::path root = dir.path();
   fs::create_directories(root / "real");
   fs::create_directories(root / "links");
-  {
-    std::FILE* f = std::fopen((root / "real/tarvo").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-  }
+  testing_files::writeBytes(dir.file("real/tarvo"), {});
   fs::create_symlink(root / "real/tarvo", root / "links/tarvo");
   const std::string real = fs::canonical(root / "real/tarvo").string();
   const std::string relative = fs::relative(root / "links/tarvo", fs::current_path()).string();
@@ -148,7 +144,6 @@ TEST(InvocationPathTest, TheStartingPathIsTheFileItself) {
     EXPECT_EQ(platform::resolveInvocationPath(row.first, sizeof module, module), row.rc);
     EXPECT_EQ(std::string(module), row.path);
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

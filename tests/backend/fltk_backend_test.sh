@@ -317,22 +317,17 @@ case "$case_name" in
     expect_line '^dialog 1100 ok enabled=1 interval=35$'
     stop_probe
     # The limits hold: 40 steps up stop at 60, 70 down at 0.
-    start_probe --dialog 1100
-    window_named Options >/dev/null || fail "no dialog"
-    settle
-    xdotool key Tab Tab Tab
-    xdotool key --delay 10 $(printf 'Up %.0s' $(seq 40))
-    xdotool key Return
-    expect_line '^dialog 1100 ok enabled=1 interval=60$'
-    stop_probe
-    start_probe --dialog 1100
-    win=$(window_named Options) || fail "no dialog"
-    settle
-    xdotool key Tab Tab Tab
-    xdotool key --delay 10 $(printf 'Down %.0s' $(seq 70))
-    xdotool key Return
-    expect_line '^dialog 1100 ok enabled=1 interval=0$'
-    stop_probe
+    for steps in "Up 40 60" "Down 70 0"; do
+      read -r key count limit <<<"$steps"
+      start_probe --dialog 1100
+      window_named Options >/dev/null || fail "no dialog"
+      settle
+      xdotool key Tab Tab Tab
+      xdotool key --delay 10 $(printf "$key %.0s" $(seq "$count"))
+      xdotool key Return
+      expect_line "^dialog 1100 ok enabled=1 interval=$limit\$"
+      stop_probe
+    done
     # The arrows by the mouse: two clicks on the up arrow.
     start_probe --dialog 1100
     win=$(window_named Options) || fail "no dialog"
@@ -377,7 +372,6 @@ case "$case_name" in
       win=$(window_named Tarvo) || fail "no frame"
       wait_focus "$win" || fail "the frame did not get the focus"
       read -r x y w h < <(geometry "$win")
-      k=$((dpi / 96))
       # The field: 6 pels above the client's bottom, 40 high on this screen.
       row=$((y + h - 6 - 20))
       settle
@@ -406,7 +400,7 @@ case "$case_name" in
 
   help_focus)
     # Closing the help viewer gives the keys back to the window that had
-    # them, and the next help starts with nothing to go back to.
+    # them.
     start_x 96
     start_probe
     win=$(window_named Tarvo) || fail "no frame"
