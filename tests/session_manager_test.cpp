@@ -30,6 +30,7 @@
 #include "launch/typed_command.h"
 #include "platform/backends/headless/modal_log.h"
 #include "platform/session/argument_words.h"
+#include "platform/session/elf_reader.h"
 #include "platform/session/process_spawn.h"
 #include "platform/session/program_kind.h"
 #include "platform/session/session_errors.h"

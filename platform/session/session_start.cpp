@@ -16,9 +16,11 @@
 #include "platform/session/process_spawn.h"
 #include "platform/session/program_kind.h"
 #include "platform/session/program_lookup.h"
+#include "platform/session/script_check.h"
 #include "platform/session/session_errors.h"
 #include "platform/session/session_starter.h"
 #include "platform/session/terminal_finder.h"
+#include "platform/session/unreadable_program.h"
 
 namespace platform {
 namespace {

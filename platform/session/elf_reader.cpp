@@ -1,0 +1,85 @@
+#include "platform/session/elf_reader.h"
+
+#include <elf.h>
+
+#include <cstring>
+
+#include "platform/session/file_reader.h"
+
+namespace platform {
+namespace {
+
+// Limits that keep a damaged or hostile file from making us read much.
+constexpr size_t kMaxProgramHeaders = 4096;
+constexpr size_t kMaxDynamicBytes = 1 << 20;
+constexpr size_t kMaxStringTableBytes = 1 << 20;
+
+// The ELF walk for one class (32- or 64-bit), native byte order only: a file
+// in the other order cannot run here anyway.
+template <typename Ehdr, typename Phdr, typename Dyn>
+std::vector<std::string> neededOf(const FileReader& file) {
+  std::vector<std::string> needed;
+  Ehdr header;
+  if (!file.readAt(0, &header, sizeof header)) return needed;
+  if (header.e_phentsize != sizeof(Phdr) || header.e_phnum == 0 || header.e_phnum > kMaxProgramHeaders)
+    return needed;
+  std::vector<Phdr> segments(header.e_phnum);
+  if (!file.readAt(header.e_phoff, segments.data(), segments.size() * sizeof(Phdr))) return needed;
+
+  const Phdr* dynamic = nullptr;
+  for (const Phdr& segment : segments)
+    if (segment.p_type == PT_DYNAMIC) dynamic = &segment;
+  if (!dynamic || dynamic->p_filesz == 0 || dynamic->p_filesz > kMaxDynamicBytes) return needed;
+  std::vector<Dyn> entries(dynamic->p_filesz / sizeof(Dyn));
+  if (entries.empty() || !file.readAt(dynamic->p_offset, entries.data(), entries.size() * sizeof(Dyn)))
+    return needed;
+
+  uint64_t stringTableAddress = 0;
+  uint64_t stringTableSize = 0;
+  std::vector<uint64_t> nameOffsets;
+  for (const Dyn& entry : entries) {
+    if (entry.d_tag == DT_NULL) break;
+    if (entry.d_tag == DT_NEEDED) nameOffsets.push_back(entry.d_un.d_val);
+    if (entry.d_tag == DT_STRTAB) stringTableAddress = entry.d_un.d_ptr;
+    if (entry.d_tag == DT_STRSZ) stringTableSize = entry.d_un.d_val;
+  }
+  if (nameOffsets.empty() || stringTableSize == 0 || stringTableSize > kMaxStringTableBytes) return needed;
+
+  // DT_STRTAB is an address in memory; the loadable segment holding it says
+  // where that is in the file.
+  uint64_t stringTableOffset = 0;
+  bool mapped = false;
+  for (const Phdr& segment : segments) {
+    if (segment.p_type != PT_LOAD) continue;
+    if (stringTableAddress >= segment.p_vaddr && stringTableAddress - segment.p_vaddr < segment.p_filesz &&
+        stringTableSize <= segment.p_filesz - (stringTableAddress - segment.p_vaddr)) {
+      stringTableOffset = segment.p_offset + (stringTableAddress - segment.p_vaddr);
+      mapped = true;
+      break;
+    }
+  }
+  if (!mapped) return needed;
+  std::string strings(stringTableSize, '\0');
+  if (!file.readAt(stringTableOffset, strings.data(), strings.size())) return needed;
+  for (uint64_t offset : nameOffsets) {
+    if (offset >= strings.size()) continue;
+    needed.emplace_back(strings.c_str() + offset, strnlen(strings.c_str() + offset, strings.size() - offset));
+  }
+  return needed;
+}
+
+}  // namespace
+
+std::vector<std::string> neededLibraries(const std::string& path) {
+  FileReader file(path);
+  unsigned char ident[EI_NIDENT];
+  if (!file.ok() || !file.readAt(0, ident, sizeof ident)) return {};
+  if (std::memcmp(ident, ELFMAG, SELFMAG) != 0) return {};
+  const unsigned char nativeOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+  if (ident[EI_DATA] != nativeOrder) return {};
+  if (ident[EI_CLASS] == ELFCLASS64) return neededOf<Elf64_Ehdr, Elf64_Phdr, Elf64_Dyn>(file);
+  if (ident[EI_CLASS] == ELFCLASS32) return neededOf<Elf32_Ehdr, Elf32_Phdr, Elf32_Dyn>(file);
+  return {};
+}
+
+}  // namespace platform
