@@ -94,11 +94,11 @@ int spinArrowWidth(const Box& b);
 // Lets go of the image a bitmap control was drawn with, when it goes.
 void forgetBitmap(HWND hwnd);
 
-// Keys, in fltk_backend.cpp: an FLTK key event to the core.
+// Keys, in fltk_input.cpp: an FLTK key event to the core.
 void reportKey(int event);
 
 // FLTK's options, which only its own widgets ask for: read before the first
-// of them is made, in fltk_backend.cpp.
+// of them is made, in fltk_display.cpp.
 void readToolkitOptions();
 
 // File dialog and help viewer, in fltk_dialogs.cpp.

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/backends/fltk/fltk_backend.h"
+#include "platform/backends/fltk/fltk_internal.h"
 #include "platform/window/bitmap_array.h"
 
 namespace platform::fltk {
@@ -599,6 +599,20 @@ HWND windowAt(HWND topLevel, int x, int y) {
     return inner ? inner : child;
   }
   return 0;
+}
+
+void FltkBackend::fillRect(HWND hwnd, const RECTL& rect, RgbColor color) {
+  Box b = boxOf(hwnd);
+  const core::Window* w = view::window(hwnd);
+  if (w == nullptr) return;
+  int x0 = b.x + int(rect.xLeft), x1 = b.x + int(rect.xRight);
+  int y0 = b.y + int(w->cy - rect.yTop), y1 = b.y + int(w->cy - rect.yBottom);
+  fl_color(rgbColor(color));
+  fl_rectf(x0, y0, x1 - x0, y1 - y0);
+}
+
+unsigned rgbColor(RgbColor c) {
+  return fl_rgb_color(uchar(c >> 16), uchar(c >> 8), uchar(c));
 }
 
 }  // namespace platform::fltk

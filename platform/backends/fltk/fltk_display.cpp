@@ -1,0 +1,218 @@
+// The display: opening it with the atoms asked at once, the input method
+// opened when it is first needed, the screen's resolution and size, the
+// window metrics the core lays out with, FLTK's options, and the beep.
+#define FL_INTERNALS 1
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "platform/backends/fltk/fltk_internal.h"
+
+// The input method (XIM, and with it the locale's compose table) takes a
+// few milliseconds to open, which FLTK spends while it opens the display,
+// before the first window can show.  With FLTK linked in, its XOpenIM calls
+// come here (the link wraps them), and none succeeds until the pointer first
+// comes into one of our windows: FLTK opens the input method again then.
+// No text can be typed before that: the main window's entry field takes the
+// focus only from a click, and the dialogs with text fields are opened from
+// a menu, whose grab of the pointer comes into the menu's window.
+#ifdef TARVO_DEFER_INPUT_METHOD
+namespace {
+bool gInputMethodDeferred = true;
+}  // namespace
+
+extern "C" XIM __real_XOpenIM(Display* display, XrmDatabase database, char* name, char* className);
+extern "C" XIM __wrap_XOpenIM(Display* display, XrmDatabase database, char* name, char* className) {
+  if (gInputMethodDeferred) return nullptr;
+  return __real_XOpenIM(display, database, name, className);
+}
+#endif
+
+namespace platform::fltk {
+
+double gScale = 1.0;
+bool gWindowManager = false;
+WindowMetrics gMetrics{};
+
+namespace {
+
+#ifdef TARVO_DEFER_INPUT_METHOD
+// A system handler: sees each X event before FLTK does.
+int openInputMethodWhenNeeded(void* event, void*) {
+  auto* e = static_cast<XEvent*>(event);
+  if (gInputMethodDeferred && e->type == EnterNotify && fl_find(e->xany.window)) gInputMethodDeferred = false;
+  return 0;
+}
+
+void ignoreWarning(const char*, ...) {}
+#endif
+
+// Reads the screen's resolution: Xft.dpi from the resource database, else
+// the screen's physical size.
+double readDpi() {
+  if (const char* rms = XResourceManagerString(fl_display)) {
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(rms);
+    char* type = nullptr;
+    XrmValue value;
+    double dpi = 0;
+    if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+      dpi = std::atof(value.addr);
+    if (db) XrmDestroyDatabase(db);
+    if (dpi >= 48 && dpi <= 480) return dpi;
+  }
+  int mm = DisplayWidthMM(fl_display, fl_screen);
+  int px = DisplayWidth(fl_display, fl_screen);
+  if (mm > 0 && px > 0) {
+    double dpi = px * 25.4 / mm;
+    if (dpi >= 48 && dpi <= 480) return dpi;
+  }
+  return 96;
+}
+
+bool windowManagerRunning() {
+  Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
+                                  XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+               data && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+// Every atom FLTK asks the server for while it opens the display and shows
+// windows, and ours.  FLTK asks one at a time, a round trip each; asked for
+// together they cost one, and Xlib answers the later requests from its cache.
+void internAtomsAtOnce(Display* d) {
+  // clang-format off
+  static const char* const names[] = {
+      "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+      "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter",
+      "XdndTypeList", "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy",
+      "XdndFinished", "text/uri-list", "text/plain;charset=UTF-8", "text/plain;charset=utf-8",
+      "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING", "image/bmp", "image/png", "INCR",
+      "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE",
+      "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA", "_NET_WM_ICON",
+      "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
+      "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_FRAME_EXTENTS"};
+  // clang-format on
+  Atom atoms[std::size(names)];
+  (void)XInternAtoms(d, const_cast<char**>(names), int(std::size(names)), False, atoms);
+}
+
+}  // namespace
+
+// FLTK reads its options the first time one is asked for, and writes an
+// empty preferences file where there is none, which would leave ~/.fltk
+// behind after a run of a program that stores nothing there.  Only FLTK's
+// own widgets ask (those of the file dialog and the help viewer), so the
+// options are read when the first of them is made: from the user's file
+// when there is one, else with the home pointed at a name under which
+// nothing can be made, even by root.
+void readToolkitOptions() {
+  static bool read = false;
+  if (read) return;
+  read = true;
+  const char* home = std::getenv("HOME");
+  std::string prefs = std::string(home ? home : "") + "/.fltk/fltk.org/fltk.prefs";
+  if (home && access(prefs.c_str(), F_OK) == 0) {
+    Fl::visible_focus(0);
+    return;
+  }
+  std::string saved = home ? home : "";
+  setenv("HOME", "/dev/null", 1);
+  Fl::visible_focus(0);
+  if (home)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+bool FltkBackend::open() {
+  const char* name = std::getenv("DISPLAY");
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) {
+    std::fprintf(stderr, "tarvo: cannot open display \"%s\"\n", name ? name : "");
+    return false;
+  }
+  internAtomsAtOnce(d);
+#ifdef TARVO_DEFER_INPUT_METHOD
+  // FLTK warns that it found no input method; it has none yet.
+  auto* warning = Fl::warning;
+  Fl::warning = ignoreWarning;
+  fl_open_display(d);
+  Fl::warning = warning;
+  Fl::add_system_handler(openInputMethodWhenNeeded, nullptr);
+#else
+  fl_open_display(d);
+#endif
+  gWindowManager = windowManagerRunning();
+  gScale = readDpi() / 96.0;
+  // Courier-metric text for PP_FONTNAMESIZE "n.Courier".
+  Fl::set_font(FL_FREE_FONT, " Nimbus Mono PS");
+  Fl::set_font(FL_FREE_FONT + 1, "BNimbus Mono PS");
+  Fl::scheme("none");
+  watchFrameExtents();
+  FontChoice sys = systemFont();
+  fl_font(sys.face, sys.size);
+  static const char sample[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  LONG avg = LONG(fl_width(sample) / (sizeof sample - 1) + 0.5);
+  // The character cell with the platform's external leading, so that a
+  // dialog unit up is a whole 2 pels at 96 dpi, as the templates were
+  // drawn for.
+  LONG height = fl_height() + scaled(2);
+  // Decorations are the window manager's: a title bar of about a character
+  // cell and thin borders (the real sizes are read once it reports them).
+  // A bare server draws none, so the interior is the whole frame.
+  if (gWindowManager)
+    gMetrics =
+        WindowMetrics{avg, height, height + scaled(4), height + scaled(4), scaled(1), scaled(2), scaled(4)};
+  else
+    gMetrics = WindowMetrics{avg, height, 0, height + scaled(4), 0, 0, 0};
+  return true;
+}
+
+LONG FltkBackend::screenWidth() {
+  return DisplayWidth(fl_display, fl_screen);
+}
+
+LONG FltkBackend::screenHeight() {
+  return DisplayHeight(fl_display, fl_screen);
+}
+
+WindowMetrics FltkBackend::metrics() {
+  return gMetrics;
+}
+
+void FltkBackend::beep(ULONG frequency, ULONG duration) {
+  XKeyboardState saved;
+  XGetKeyboardControl(fl_display, &saved);
+  XKeyboardControl control;
+  control.bell_pitch = int(std::clamp<ULONG>(frequency, 37, 32767));
+  control.bell_duration = int(std::clamp<ULONG>(duration, 1, 10000));
+  XChangeKeyboardControl(fl_display, KBBellPitch | KBBellDuration, &control);
+  XBell(fl_display, 100);
+  control.bell_pitch = int(saved.bell_pitch);
+  control.bell_duration = int(saved.bell_duration);
+  XChangeKeyboardControl(fl_display, KBBellPitch | KBBellDuration, &control);
+  XFlush(fl_display);
+}
+
+double scale() {
+  return gScale;
+}
+
+}  // namespace platform::fltk

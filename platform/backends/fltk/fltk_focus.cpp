@@ -1,0 +1,85 @@
+// The X input focus follows the core's: the top-level holding the core's
+// focus window gets it, and the backend's own windows (the file chooser, the
+// help viewer) while they are open, each once it is mapped.
+#define FL_INTERNALS 1
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include "platform/backends/fltk/fltk_internal.h"
+
+namespace platform::fltk {
+
+namespace {
+
+HWND gPendingFocus = 0;
+Fl_Window* gPendingOwnFocus = nullptr;
+
+void giveXFocus(::Window xid) {
+  if (gWindowManager)
+    Fl_X::activate_window(xid);
+  else
+    XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
+  XFlush(fl_display);
+}
+
+}  // namespace
+
+// X refuses the focus to a window that is not mapped yet: it is given once
+// the window has been drawn.
+void giveFocusWhenMapped() {
+  if (gPendingOwnFocus) {
+    Fl_Window* w = gPendingOwnFocus;
+    XWindowAttributes a;
+    if (!w->shown()) {
+      gPendingOwnFocus = nullptr;
+    } else if (XGetWindowAttributes(fl_display, fl_xid(w), &a) && a.map_state == IsViewable) {
+      gPendingOwnFocus = nullptr;
+      giveXFocus(fl_xid(w));
+    }
+  }
+  if (gPendingFocus == 0 || fileChooserOpen()) return;
+  TopWindow* top = topWindowOf(gPendingFocus);
+  if (top == nullptr) {
+    gPendingFocus = 0;
+    return;
+  }
+  if (!top->shown() || !top->everDrawn) return;
+  gPendingFocus = 0;
+  XWindowAttributes a;
+  if (XGetWindowAttributes(fl_display, fl_xid(top), &a) && a.map_state == IsViewable) giveXFocus(fl_xid(top));
+}
+
+void forgetFocusOf(HWND hwnd) {
+  if (gPendingFocus == hwnd) gPendingFocus = 0;
+}
+
+// The keyboard focus on the desktop follows the core's: the top-level that
+// holds the focus window gets the X input focus.
+void FltkBackend::focusChanged(HWND hwnd) {
+  for (auto& [h, t] : gTops) t->redraw();
+  const core::Window* top = hwnd ? topRecord(hwnd) : nullptr;
+  if (top && topWindowOf(top->handle)) {
+    gPendingFocus = top->handle;
+    giveFocusWhenMapped();
+  }
+}
+
+void FltkBackend::activeChanged(HWND topLevel) {
+  if (topLevel == 0) return;
+  gPendingFocus = topLevel;
+  giveFocusWhenMapped();
+}
+
+void focusWhenMapped(Fl_Window* window) {
+  gPendingOwnFocus = window;
+}
+
+void focusCoreWindow() {
+  HWND focus = view::focusWindow();
+  const core::Window* top = focus ? topRecord(focus) : nullptr;
+  if (top == nullptr) top = view::activeWindow() ? view::window(view::activeWindow()) : nullptr;
+  if (top) gPendingFocus = top->handle;
+}
+
+}  // namespace platform::fltk

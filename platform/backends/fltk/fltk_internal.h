@@ -1,0 +1,86 @@
+// What the desktop backend's files share and nothing outside them sees: the
+// backend object, whose members are defined in the file of their concern,
+// and the state those files keep together.
+//   fltk_display.cpp    the display, its atoms, resolution and metrics, the beep
+//   fltk_fonts.cpp      fonts and text widths
+//   fltk_frames.cpp     the core's top-levels as X top-levels, their geometry
+//                       and the window manager's decorations
+//   fltk_input.cpp      keys and the mouse to the core
+//   fltk_menu.cpp       the pull-downs of menu mode
+//   fltk_focus.cpp      the X input focus following the core's
+//   fltk_selection.cpp  the clipboard, the primary selection and pastes
+//   fltk_wait.cpp       the clock and the wait for the next event
+//   fltk_raise.cpp      raising a top-level with the windows it owns
+//   fltk_backend.cpp    the backend object, and the file dialog and help
+//                       viewer handed on to fltk_dialogs.cpp
+#pragma once
+
+#include <FL/Fl_RGB_Image.H>
+#include <X11/Xlib.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/backends/fltk/fltk_backend.h"
+
+namespace platform::fltk {
+
+class FltkBackend final : public WindowBackend {
+ public:
+  bool open() override;
+  void windowCreated(HWND hwnd) override;
+  void windowDestroyed(HWND hwnd) override;
+  void windowChanged(HWND hwnd, WindowChange what) override;
+  void focusChanged(HWND hwnd) override;
+  void activeChanged(HWND topLevel) override;
+  bool windowInvalidated(HWND hwnd, const RECTL&) override;
+  void fillRect(HWND hwnd, const RECTL& rect, RgbColor color) override;
+  void setClipboardText(bool primary, std::string_view utf8) override;
+  void requestPaste(HWND hwnd, bool primary) override;
+  LONG textWidth(HWND hwnd, std::string_view text) override;
+  LONG screenWidth() override;
+  LONG screenHeight() override;
+  WindowMetrics metrics() override;
+  uint64_t now() override;
+  bool waitForInput(uint64_t deadlineMs) override;
+  void beep(ULONG frequency, ULONG duration) override;
+  bool showFileDialog(HWND dialog, const FileDialogRequest& request) override;
+  void closeFileDialog(HWND dialog) override;
+  void showHelpPanel(HWND helpInstance, HWND owner, const char* windowTitle, USHORT panelId,
+                     const char* title, const char* text) override;
+  void closeHelpViewer(HWND helpInstance) override;
+};
+
+// The display (fltk_display.cpp).
+extern double gScale;
+extern bool gWindowManager;
+extern WindowMetrics gMetrics;
+
+// Top-levels (fltk_frames.cpp).
+extern std::map<HWND, std::unique_ptr<TopWindow>> gTops;
+extern std::map<HWND, std::unique_ptr<Fl_RGB_Image>> gIcons;
+// The top-level record a window lies in.
+const core::Window* topRecord(HWND hwnd);
+bool isTopLevel(const core::Window& w);
+void redrawTopOf(HWND hwnd);
+// Follows the window manager's _NET_FRAME_EXTENTS of our top-levels.
+void watchFrameExtents();
+
+// Pull-downs (fltk_menu.cpp).
+extern std::vector<std::unique_ptr<PullDown>> gPullDowns;
+void syncPullDowns(bool redraw);
+
+// Focus (fltk_focus.cpp).
+void giveFocusWhenMapped();
+void forgetFocusOf(HWND hwnd);
+
+// Pastes (fltk_selection.cpp): the text another program offered, to the
+// window that asked for it.
+void deliverPaste();
+void forgetPasteTarget(HWND hwnd);
+
+// Raise (fltk_raise.cpp).
+void raiseWithOwned(HWND hwnd);
+
+}  // namespace platform::fltk
