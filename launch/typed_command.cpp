@@ -7,14 +7,10 @@
 
 SplitCommand splitCommand(const char* command) {
   const size_t length = std::strlen(command);
-  bool splitForm = false;
-  for (size_t i = 0; i < length; ++i) {
-    // command[length] is the NUL, a byte below 0x80 like any ASCII character.
-    if (command[i] == ' ' && static_cast<unsigned char>(command[i + 1]) < 0x80) {
-      splitForm = true;
-      break;
-    }
-  }
+  // Any space makes the split form, whatever byte follows it: in UTF-8 an
+  // accented letter begins with a byte of 0x80 or more, and a space before
+  // one is a separator like any other.
+  const bool splitForm = std::memchr(command, ' ', length) != nullptr;
 
   SplitCommand result;
   if (!splitForm) {

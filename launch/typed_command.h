@@ -13,10 +13,10 @@ struct SplitCommand {
   std::optional<std::string> inputs;
 };
 
-// The split rule.  The command is in split form when some space is followed
-// by a byte below 0x80 (its terminating NUL counts); then the name runs from
-// the first character, always taken, up to the first space after it, and the
-// inputs begin with that space.
+// The split rule.  The command is in split form when it holds a space,
+// whatever byte follows it; then the name runs from the first character,
+// always taken, up to the first space after it, and the inputs begin with
+// that space.  Only the space separates.
 SplitCommand splitCommand(const char* command);
 
 // The session type a typed command is started as.  0 and 1 are the options

@@ -126,6 +126,10 @@ TEST(HelpLibraryFormat, TheProgramsLibraryHasExactlyItsPanels) {
   const std::string& extended = platform::findHelpPanel(library, 2501)->text;
   for (const char* code : {"\n2 ", "\n3 ", "\n5 ", "\n8 ", "\n11 ", "\n193 ", "\n87 ", "\n206 "})
     EXPECT_NE(extended.find(code), std::string::npos) << code;
+  // It says the field's limit in bytes and that a space before an accented
+  // letter separates like any other.
+  for (const char* text : {"up to 50 bytes", "Every space counts, also one before an accented letter"})
+    EXPECT_NE(extended.find(text), std::string::npos) << text;
 }
 
 TEST_F(HelpFiles, LookupOrderIsCurrentDirectoryThenHelpThenExecutableDirectory) {

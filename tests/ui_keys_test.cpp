@@ -83,9 +83,13 @@ TEST_F(UiLaunchTest, KeysReachingTheClientItselfStartNothingButEnter) {
   EXPECT_TRUE(starter.starts()[0].inputsIsNull);
 }
 
-TEST_F(UiLaunchTest, FiftyCharactersReachTheSplitRuleWhole) {
+// The field holds 50 bytes, and a space before an accented letter splits
+// like any other.
+TEST_F(UiLaunchTest, FiftyBytesReachTheSplitRuleWhole) {
   const std::string longName(50, 'n');
   const std::string oneLetterAndArguments = "a " + std::string(48, 'b');
+  std::string accents;
+  for (int i = 0; i < 25; ++i) accents += "\xC3\xA9";
   struct Row {
     std::string typed;
     std::string name;
@@ -96,6 +100,10 @@ TEST_F(UiLaunchTest, FiftyCharactersReachTheSplitRuleWhole) {
       {oneLetterAndArguments, "a", " " + std::string(48, 'b')},
       // The field takes no 51st character.
       {longName + "X", longName, std::nullopt},
+      // Twenty-five two-byte letters fill it; a 26th does not fit.
+      {accents + "\xC3\xA9", accents, std::nullopt},
+      {"a " + accents.substr(0, 48), "a", " " + accents.substr(0, 48)},
+      {"probe \xC3\x84rger.txt", "probe", " \xC3\x84rger.txt"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed);
