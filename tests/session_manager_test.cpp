@@ -300,12 +300,18 @@ TEST_F(SessionStartTest, EmptyPathEntriesAreNotTheCurrentDirectory) {
 
 // The start leaves the program nothing of Tarvo's: descriptors, signal mask
 // and dispositions, working directory and its PWD, session, launch token and
-// the desktop entry Tarvo itself was started from.
+// the desktop entry and terminal window Tarvo itself was started from, and
+// what its toolkit put into its environment.
 TEST_F(SessionStartTest, NothingIsInheritedFromTheLauncher) {
   install("argv_recorder", "argv_recorder");
   install("fake_terminal", "xterm");
-  const char* const launcherOnly[] = {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN",
-                                      "GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID"};
+  const char* const launcherOnly[] = {"DESKTOP_STARTUP_ID",
+                                      "XDG_ACTIVATION_TOKEN",
+                                      "GIO_LAUNCHED_DESKTOP_FILE",
+                                      "GIO_LAUNCHED_DESKTOP_FILE_PID",
+                                      "BAMF_DESKTOP_FILE_HINT",
+                                      "WINDOWID",
+                                      "FLTK_SCHEME"};
   for (const char* name : launcherOnly) environment.set(name, "tarvo-own");
   environment.set("PWD", root);
   environment.set("TARVO_PASSED_ON", "yes");

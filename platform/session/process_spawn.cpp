@@ -34,13 +34,18 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// Variables that describe the launcher's own start: its start-up
-// notification, which a program that inherited it would claim as its own, the
-// desktop entry it was started from, with that start's process id, and its
-// directory (PWD), which is not the session's.
-const char* const launcherOnlyVariables[] = {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN",
-                                             "GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID",
-                                             "PWD"};
+// Variables meant for the launcher alone, which no program it starts may
+// take as its own.  The one list of them; each with why it goes.
+const char* const launcherOnlyVariables[] = {
+    "DESKTOP_STARTUP_ID",             // the launcher's start-up notification; an heir would claim it
+    "XDG_ACTIVATION_TOKEN",           // the same, for Wayland compositors
+    "GIO_LAUNCHED_DESKTOP_FILE",      // the desktop entry the launcher was started from
+    "GIO_LAUNCHED_DESKTOP_FILE_PID",  // and that start's process id
+    "BAMF_DESKTOP_FILE_HINT",         // the desktop entry again, as docks match a window to it
+    "WINDOWID",                       // the terminal window the launcher was started in
+    "FLTK_SCHEME",                    // put there by the toolkit when it chose the launcher's look
+    "PWD",                            // the launcher's directory, not the session's (set again below)
+};
 
 // Messages on the report pipe; each is one write below PIPE_BUF, so the two
 // writers never mix their bytes.
