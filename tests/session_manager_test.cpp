@@ -33,10 +33,13 @@
 #include "platform/session/elf_reader.h"
 #include "platform/session/process_spawn.h"
 #include "platform/session/program_kind.h"
+#include "platform/session/registered_formats.h"
 #include "platform/session/session_errors.h"
 #include "platform/session/session_starter.h"
+#include "tests/elf_image.h"
 #include "tests/helpers/helper_record.h"
 #include "tests/scoped_environment.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -451,6 +454,72 @@ TEST_F(SessionStartTest, RefusedStartsGiveTheirCodes) {
   }
   // Nothing was started for any of them: the fake terminal never ran.
   EXPECT_NE(access(terminalRecordPath.c_str(), F_OK), 0);
+}
+
+// A program this machine cannot run is refused before anything starts, in
+// every session type: an ELF file for another machine or class (a big-endian
+// machine's among them), or one that is no program (an object file).
+TEST_F(SessionStartTest, ProgramsForAnotherMachineAreABadFormat) {
+  install("fake_terminal", "xterm");
+  const std::string aarch64 = elf_image::elfProgram(EM_AARCH64);
+  const unsigned char* head = reinterpret_cast<const unsigned char*>(aarch64.data());
+  if (platform::registeredFormatTakes(bin + "/aarch64", head, aarch64.size()))
+    GTEST_SKIP() << "this kernel runs aarch64 programs through a registered emulator";
+  const struct {
+    std::string name, image;
+  } files[] = {
+      {"aarch64", aarch64},
+      {"other-class", elf_image::elfProgram(EM_386, ELFCLASS64)},
+      {"big-endian", elf_image::elfProgram(EM_S390 << 8, ELFCLASS64, ET_EXEC, ELFDATA2MSB)},
+      {"object-file", elf_image::elfProgram(EM_X86_64, ELFCLASS64, ET_REL)},
+  };
+  for (const auto& file : files) {
+    writeFile(bin + "/" + file.name, file.image, fs::perms::owner_all);
+    for (USHORT type : {SSF_TYPE_PM, SSF_TYPE_DEFAULT, SSF_TYPE_WINDOWEDVDM, SSF_TYPE_VDM}) {
+      SCOPED_TRACE(file.name + " type " + std::to_string(type));
+      forgetRecords();
+      EXPECT_EQ(start(file.name.c_str(), " x", type), static_cast<APIRET>(ERROR_BAD_EXE_FORMAT));
+      EXPECT_NE(access(terminalRecordPath.c_str(), F_OK), 0) << "a terminal was started";
+    }
+  }
+}
+
+// What the kernel's table of registered formats takes: magic bytes under a
+// mask at an offset, or a file name extension; never a disabled entry, and
+// nothing while the whole table is disabled.
+TEST(RegisteredFormatsTest, EnabledEntriesTakeTheirFiles) {
+  testing_files::TempDir table;
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(table.file(name)) << text;
+  };
+  write("status", "enabled\n");
+  write("register", "");
+  write("qemu-aarch64",
+        "enabled\ninterpreter /usr/bin/qemu-aarch64\nflags: F\noffset 0\n"
+        "magic 7f454c460201010000000000000000000200b700\nmask ffffffffffffff00fffffffffffffffffeffffff\n");
+  write("wine", "enabled\ninterpreter /usr/bin/wine\nflags: \nextension .exe\n");
+  write("jar", "disabled\ninterpreter /usr/bin/jexec\nflags: \noffset 0\nmagic 504b0304\n");
+  write("damaged", "enabled\noffset 0\nmagic 7f45zz\n");
+  const std::string aarch64 = elf_image::elfProgram(EM_AARCH64);
+  const std::string riscv = elf_image::elfProgram(EM_RISCV);
+  const std::string zip = "PK\x03\x04rest";
+  const struct {
+    std::string path, head;
+    bool taken;
+  } rows[] = {
+      {"/x/program", aarch64, true}, {"/x/program", riscv, false},      {"/x/setup.exe", "MZ", true},
+      {"/x.exe/setup", "MZ", false}, {"/x/setup.exe.txt", "MZ", false}, {"/x/app.jar", zip, false},
+      {"/x/short", "\x7f", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(row.head.data());
+    EXPECT_EQ(platform::registeredFormatTakes(row.path, head, row.head.size(), table.path()), row.taken);
+  }
+  const unsigned char* head = reinterpret_cast<const unsigned char*>(aarch64.data());
+  write("status", "disabled\n");
+  EXPECT_FALSE(platform::registeredFormatTakes("/x/program", head, aarch64.size(), table.path()));
+  EXPECT_FALSE(platform::registeredFormatTakes("/x/program", head, aarch64.size(), table.file("none")));
 }
 
 // Failures of the launcher's own system calls come back as codes, and leave

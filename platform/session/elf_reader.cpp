@@ -68,15 +68,55 @@ std::vector<std::string> neededOf(const FileReader& file) {
   return needed;
 }
 
+// Whether the kernel of the machine this was built for runs programs of this
+// class and machine.
+bool runsHere(unsigned char elfClass, uint16_t machine) {
+#if defined(__x86_64__)
+  // 64-bit kernels run 32-bit x86 programs (and x32 ones) beside their own.
+  return (elfClass == ELFCLASS64 && machine == EM_X86_64) ||
+         (elfClass == ELFCLASS32 && (machine == EM_386 || machine == EM_X86_64));
+#elif defined(__i386__)
+  return elfClass == ELFCLASS32 && machine == EM_386;
+#elif defined(__aarch64__)
+  return (elfClass == ELFCLASS64 && machine == EM_AARCH64) || (elfClass == ELFCLASS32 && machine == EM_ARM);
+#elif defined(__arm__)
+  return elfClass == ELFCLASS32 && machine == EM_ARM;
+#else
+  (void)elfClass;
+  (void)machine;
+  return true;
+#endif
+}
+
+template <typename Ehdr, typename Phdr>
+bool isLoadableHeader(const unsigned char* head, size_t size) {
+  Ehdr header;
+  if (size < sizeof header) return false;
+  std::memcpy(&header, head, sizeof header);
+  return (header.e_type == ET_EXEC || header.e_type == ET_DYN) && header.e_phentsize == sizeof(Phdr) &&
+         header.e_phnum > 0 && runsHere(head[EI_CLASS], header.e_machine);
+}
+
+constexpr unsigned char kNativeByteOrder =
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
 }  // namespace
+
+bool isLoadableElf(const unsigned char* head, size_t size) {
+  // The kernel reads the header in its own byte order whatever EI_DATA says;
+  // a file really in the other order names a machine that is not this one.
+  if (size < EI_NIDENT || std::memcmp(head, ELFMAG, SELFMAG) != 0) return false;
+  if (head[EI_CLASS] == ELFCLASS64) return isLoadableHeader<Elf64_Ehdr, Elf64_Phdr>(head, size);
+  if (head[EI_CLASS] == ELFCLASS32) return isLoadableHeader<Elf32_Ehdr, Elf32_Phdr>(head, size);
+  return false;
+}
 
 std::vector<std::string> neededLibraries(const std::string& path) {
   FileReader file(path);
   unsigned char ident[EI_NIDENT];
   if (!file.ok() || !file.readAt(0, ident, sizeof ident)) return {};
   if (std::memcmp(ident, ELFMAG, SELFMAG) != 0) return {};
-  const unsigned char nativeOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
-  if (ident[EI_DATA] != nativeOrder) return {};
+  if (ident[EI_DATA] != kNativeByteOrder) return {};
   if (ident[EI_CLASS] == ELFCLASS64) return neededOf<Elf64_Ehdr, Elf64_Phdr, Elf64_Dyn>(file);
   if (ident[EI_CLASS] == ELFCLASS32) return neededOf<Elf32_Ehdr, Elf32_Phdr, Elf32_Dyn>(file);
   return {};

@@ -7,14 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/session/elf_reader.h"
 #include "platform/session/program_lookup.h"
+#include "platform/session/registered_formats.h"
 #include "platform/session/session_errors.h"
 #include "platform/session/unreadable_program.h"
 
 namespace platform {
 
 APIRET executableFormatError(const std::string& path, const std::string& home) {
-  // The kernel reads no more of a "#!" line than this.
+  // The kernel reads no more of a file than this to tell its format.
   char head[256];
   ssize_t got = -1;
   {
@@ -32,8 +34,14 @@ APIRET executableFormatError(const std::string& path, const std::string& home) {
     if (got < 0) return sessionErrorFromErrno(readError);
   }
   const size_t size = static_cast<size_t>(got);
-  if (size >= SELFMAG && std::memcmp(head, ELFMAG, SELFMAG) == 0) return NO_ERROR;
-  if (size < 2 || head[0] != '#' || head[1] != '!') return ERROR_BAD_EXE_FORMAT;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(head);
+  // A program for another machine, or any other format the kernel does not
+  // load itself, runs only where an emulator or runtime is registered for it.
+  if (size >= SELFMAG && std::memcmp(head, ELFMAG, SELFMAG) == 0)
+    return isLoadableElf(bytes, size) || registeredFormatTakes(path, bytes, size) ? NO_ERROR
+                                                                                  : ERROR_BAD_EXE_FORMAT;
+  if (size < 2 || head[0] != '#' || head[1] != '!')
+    return registeredFormatTakes(path, bytes, size) ? NO_ERROR : ERROR_BAD_EXE_FORMAT;
 
   size_t start = 2;
   while (start < size && (head[start] == ' ' || head[start] == '\t')) ++start;
