@@ -39,17 +39,6 @@ bool exists(const std::string& path) {
   return platform::fileSystemCalls().fstatat(AT_FDCWD, path.c_str(), &status, 0) == 0;
 }
 
-// Makes the directory and any missing parent, private to the user as the
-// base-directory convention asks of directories it creates.
-bool makeDirectories(const std::string& directory) {
-  for (size_t end = directory.find('/', 1);; end = directory.find('/', end + 1)) {
-    const std::string prefix = directory.substr(0, end);
-    if (!prefix.empty() && platform::fileSystemCalls().mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-      return false;
-    if (end == std::string::npos) return true;
-  }
-}
-
 bool storeFitting(const std::string& text, char (&path)[CCHMAXPATH]) {
   path[0] = '\0';
   if (text.size() >= CCHMAXPATH) return false;
@@ -118,17 +107,30 @@ bool programFilePath(const char* baseName, const char* extension, char (&path)[C
   return buildProgramFilePath(module, baseName, extension, path);
 }
 
-std::string userConfigDirectory() {
-  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+bool makeDirectories(const std::string& directory) {
+  for (size_t end = directory.find('/', 1);; end = directory.find('/', end + 1)) {
+    const std::string prefix = directory.substr(0, end);
+    if (!prefix.empty() && platform::fileSystemCalls().mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+    if (end == std::string::npos) return true;
+  }
+}
+
+std::string userBaseDirectory(const char* variable, const char* defaultUnderHome) {
+  const char* base = std::getenv(variable);
   // The convention ignores a relative value.
-  if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/tarvo";
+  if (base != nullptr && base[0] == '/') return std::string(base) + "/tarvo";
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') {
     const passwd* user = getpwuid(getuid());
     home = user != nullptr ? user->pw_dir : nullptr;
   }
   if (home == nullptr || home[0] != '/') return {};
-  return std::string(home) + "/.config/tarvo";
+  return std::string(home) + "/" + defaultUnderHome + "/tarvo";
+}
+
+std::string userConfigDirectory() {
+  return userBaseDirectory("XDG_CONFIG_HOME", ".config");
 }
 
 bool programFileToRead(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {

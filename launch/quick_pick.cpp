@@ -35,6 +35,6 @@ void launchQuickPickEntry(LONG k) {
   const std::string title = fieldText(entry.caption, sizeof entry.caption);
   const std::string name = fieldText(entry.pathName, sizeof entry.pathName);
   const std::string inputs = fieldText(entry.arguments, sizeof entry.arguments);
-  launchSession(title.c_str(), name.c_str(), inputs.c_str(), sessionTypeForAppType(entry.appType),
+  (void)launchSession(title.c_str(), name.c_str(), inputs.c_str(), sessionTypeForAppType(entry.appType),
                 "DosStartSession ERROR %d");
 }

@@ -5,8 +5,8 @@
 #include "platform/api/pm_win.h"
 #include "platform/api/session_manager.h"
 
-void launchSession(const char* title, const char* programName, const char* inputs, USHORT sessionType,
-                   const char* errorFormat) {
+APIRET launchSession(const char* title, const char* programName, const char* inputs, USHORT sessionType,
+                     const char* errorFormat) {
   // Receives the session manager's failure detail; nothing reads it.
   char objectBuffer[100];
   ULONG sessionId = 0;
@@ -38,9 +38,10 @@ void launchSession(const char* title, const char* programName, const char* input
   request.ObjectBuffLen = sizeof objectBuffer;
 
   APIRET rc = DosStartSession(&request, &sessionId, &processId);
-  if (rc == 0) return;
+  if (rc == 0) return rc;
 
   char text[128];
   std::snprintf(text, sizeof text, errorFormat, static_cast<int>(rc));
   (void)WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, "Fatal Error!", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+  return rc;
 }

@@ -7,5 +7,6 @@
 // Starts programName as a new, independent session.  inputs may be null (no
 // argument text).  A nonzero return code from the session manager is shown in
 // the "Fatal Error!" box, its text errorFormat with the code for its "%d".
-void launchSession(const char* title, const char* programName, const char* inputs, USHORT sessionType,
-                   const char* errorFormat);
+// The return code is given back once the box is closed.
+APIRET launchSession(const char* title, const char* programName, const char* inputs, USHORT sessionType,
+                     const char* errorFormat);

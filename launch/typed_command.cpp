@@ -28,8 +28,9 @@ USHORT sessionTypeForOption(LONG sessionOption) {
   return sessionOption == 0 ? SSF_TYPE_WINDOWEDVDM : SSF_TYPE_DEFAULT;
 }
 
-void launchTypedCommand(const char* command, LONG sessionOption) {
+APIRET launchTypedCommand(const char* command, LONG sessionOption) {
   SplitCommand split = splitCommand(command);
-  launchSession("Tarvo Launch", split.programName.c_str(), split.inputs ? split.inputs->c_str() : nullptr,
-                sessionTypeForOption(sessionOption), "TarvoDosStartSession ERROR %d");
+  return launchSession("Tarvo Launch", split.programName.c_str(),
+                       split.inputs ? split.inputs->c_str() : nullptr, sessionTypeForOption(sessionOption),
+                       "TarvoDosStartSession ERROR %d");
 }

@@ -24,4 +24,5 @@ SplitCommand splitCommand(const char* command);
 // holds one) asks for the system's default type, as the dialog shows it.
 USHORT sessionTypeForOption(LONG sessionOption);
 
-void launchTypedCommand(const char* command, LONG sessionOption);
+// The session manager's return code: 0 when the command started.
+APIRET launchTypedCommand(const char* command, LONG sessionOption);

@@ -17,6 +17,8 @@
 
 #include "files/settings.h"
 #include "files/text_mode_file.h"
+#include "launch/command_completion.h"
+#include "launch/command_history.h"
 #include "launch/quick_pick.h"
 #include "platform/api/pm_win.h"
 #include "platform/api/resources.h"
@@ -83,6 +85,8 @@ class UiTest : public testing_files::ProgramFilesTest {
     std::filesystem::create_directory(dir.file("cwd"));
     std::filesystem::current_path(dir.file("cwd"));
     environment.unset("HELP");
+    // The command history is kept under the test's own directory.
+    environment.set("XDG_STATE_HOME", dir.file("state"));
     placeHelpLibrary();
   }
 
@@ -107,6 +111,9 @@ class UiTest : public testing_files::ProgramFilesTest {
   static void resetForAnotherRun() {
     hl::reset();
     appState = initialAppState();
+    commandHistory = initialCommandHistory();
+    commandCompletion = initialCommandCompletion();
+    programNameIndex = ProgramNameIndex{};
   }
 
   // The whole program, until the script has run out or the user ended it.

@@ -14,6 +14,7 @@
 #include "platform/api/pm_help.h"
 #include "resources/resource_ids.h"
 #include "ui/app_state.h"
+#include "ui/command_field.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -72,8 +73,8 @@ void raiseFrameToTop() {
 }
 
 // The main Enter key, pressed (auto-repeats included, whatever Shift, Ctrl
-// or Alt), starts the command in the entry field; every other key does
-// nothing.  True when the command was started.
+// or Alt), starts the command in the entry field; a command that started
+// enters the history.  True when the command was started.
 bool startTypedCommandOnEnter(MPARAM mp1, MPARAM mp2) {
   const USHORT flags = SHORT1FROMMP(mp1);
   if (flags & KC_KEYUP) return false;
@@ -83,7 +84,7 @@ bool startTypedCommandOnEnter(MPARAM mp1, MPARAM mp2) {
   // program started is the one the user typed.
   char command[commandEntryLimit + 1] = "";
   WinQueryWindowText(appState.entryField, sizeof command, command);
-  launchTypedCommand(command, settings.sessionOption);
+  noteTypedCommandStart(command, launchTypedCommand(command, settings.sessionOption) == NO_ERROR);
   return true;
 }
 
@@ -190,7 +191,7 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       raiseFrameToTop();
       return 0;
     case WM_CHAR:
-      return MRFROMLONG(startTypedCommandOnEnter(mp1, mp2) ? 1 : 0);
+      return MRFROMLONG(startTypedCommandOnEnter(mp1, mp2) || recallOrCompleteCommand(mp1, mp2) ? 1 : 0);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

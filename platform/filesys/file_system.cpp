@@ -193,7 +193,7 @@ APIRET closeFile(FileHandle file) {
   return fileSystemCalls().close(file) == 0 ? NO_ERROR : errorFromErrno(errno);
 }
 
-APIRET beginFileReplacement(const char* path, FileReplacement* r) {
+APIRET beginFileReplacement(const char* path, FileReplacement* r, ULONG newFileMode) {
   *r = FileReplacement{};
   if (path == nullptr) return ERROR_INVALID_PARAMETER;
   if (*path == '\0') return ERROR_FILE_NOT_FOUND;
@@ -212,7 +212,7 @@ APIRET beginFileReplacement(const char* path, FileReplacement* r) {
     if (calls.faccessat(AT_FDCWD, r->targetPath.c_str(), W_OK, AT_EACCESS) != 0) return errorFromErrno(errno);
     mode = status.st_mode & 07777;
   } else if (errno == ENOENT) {
-    mode = 0666 & ~calls.currentUmask();
+    mode = (newFileMode & 07777) & ~calls.currentUmask();
   } else {
     return errorFromErrno(errno);
   }
@@ -286,9 +286,9 @@ void abandonFileReplacement(FileReplacement* r) {
   finishWithoutRename(r);
 }
 
-APIRET replaceFileContents(const char* path, const void* data, ULONG size) {
+APIRET replaceFileContents(const char* path, const void* data, ULONG size, ULONG newFileMode) {
   FileReplacement replacement;
-  APIRET rc = beginFileReplacement(path, &replacement);
+  APIRET rc = beginFileReplacement(path, &replacement, newFileMode);
   if (rc != NO_ERROR) return rc;
   (void)writeFileReplacement(&replacement, data, size);  // a failure is kept for the commit
   return commitFileReplacement(&replacement);

@@ -31,10 +31,11 @@ struct FileReplacement {
   APIRET error = NO_ERROR;  // the first failure; the commit reports it
 };
 
-// Makes the temporary file, with the target's permission bits (or those of a
-// new ordinary file).  Fails when the target cannot be written by us, is not
-// an ordinary file, or its directory takes no new file.
-APIRET beginFileReplacement(const char* path, FileReplacement* replacement);
+// Makes the temporary file, with the target's permission bits (or, for a new
+// file, newFileMode less the process's creation mask).  Fails when the target
+// cannot be written by us, is not an ordinary file, or its directory takes no
+// new file.
+APIRET beginFileReplacement(const char* path, FileReplacement* replacement, ULONG newFileMode = 0666);
 // Writes all of data, or records the failure.
 APIRET writeFileReplacement(FileReplacement* replacement, const void* data, ULONG size);
 // Syncs, closes and renames over the target; on any failure (also one of an
@@ -45,6 +46,6 @@ APIRET commitFileReplacement(FileReplacement* replacement);
 void abandonFileReplacement(FileReplacement* replacement);
 
 // All of it at once.
-APIRET replaceFileContents(const char* path, const void* data, ULONG size);
+APIRET replaceFileContents(const char* path, const void* data, ULONG size, ULONG newFileMode = 0666);
 
 }  // namespace platform

@@ -281,4 +281,61 @@ TEST_F(TarvoEndToEnd, TheFrameIsPlacedByTheScreenSize) {
   }
 }
 
+// Tab and the history in the real field: programs on PATH (links to the
+// graphical recorder, so what Enter starts records itself), a directory under
+// HOME, then a second run that finds the commands of the first.
+TEST_F(TarvoEndToEnd, TabCompletesAndUpRecallsACommandOfTheRunBefore) {
+  testing_files::TempDir shared;
+  const std::string bin = shared.file("bin"), state = shared.file("state");
+  fs::create_directories(bin);
+  for (const char* name : {"xterm", "xtest-probe"})
+    fs::create_symlink(helperPath("graphical_recorder"), bin + "/" + name);
+  const std::map<std::string, std::string> environment{{"PATH", bin}, {"XDG_STATE_HOME", state}};
+  startTarvo(settingsImage(1, 30, 0), tableImage({}), 1024, 768, environment);
+  fs::create_directories(run->home() + "/Documents");
+  std::string record = run->recordPath("started");
+  auto started = [&record]() -> std::vector<std::string> {
+    std::optional<Record> r = waitForRecord(record);
+    fs::remove(record);
+    return r ? r->argv : std::vector<std::string>{"nothing started"};
+  };
+
+  clickEntryField();
+  // "xte": the common part of both names, already typed; the second Tab
+  // shows the first of them, and "~/Doc" becomes the directory.
+  ASSERT_TRUE(x->type(frame, "xte"));
+  ASSERT_TRUE(x->keys(frame, {"Tab", "Tab"}));
+  ASSERT_TRUE(x->type(frame, " ~/Doc"));
+  ASSERT_TRUE(x->keys(frame, {"Tab", "Return"}));
+  EXPECT_EQ(started(), (std::vector<std::string>{"xterm", run->home() + "/Documents/"}));
+  ASSERT_TRUE(x->keys(frame, {"ctrl+a", "BackSpace"}));
+  ASSERT_TRUE(x->type(frame, "xtest-probe second"));
+  ASSERT_TRUE(x->keys(frame, {"Return"}));
+  EXPECT_EQ(started(), (std::vector<std::string>{"xtest-probe", "second"}));
+  chooseExit();
+  ASSERT_EQ(run->waitForExit(), std::optional<int>(0));
+
+  const std::string history = state + "/tarvo/history";
+  const std::optional<Bytes> bytes = readBytes(history);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "xterm ~/Documents/\nxtest-probe second\n");
+  EXPECT_EQ(fs::status(history).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  // The second run: Up Up Enter starts the first command again.
+  run = std::make_unique<TarvoRun>(*x);
+  writeBytes(run->programDir() + "/TARVO.CFG", settingsImage(1, 30, 0));
+  writeBytes(run->programDir() + "/DEFAULT.QP", tableImage({}));
+  record = run->recordPath("started");
+  run->environment["TARVO_RECORD"] = record;
+  for (const auto& [name, value] : environment) run->environment[name] = value;
+  ASSERT_TRUE(run->start());
+  auto w = x->waitForWindow("Tarvo");
+  ASSERT_TRUE(w.has_value());
+  frame = *w;
+  std::this_thread::sleep_for(300ms);
+  clickEntryField();
+  ASSERT_TRUE(x->keys(frame, {"Up", "Up", "Return"}));
+  EXPECT_EQ(started(), (std::vector<std::string>{"xterm", run->home() + "/Documents/"}));
+}
+
 }  // namespace
