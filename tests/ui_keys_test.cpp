@@ -135,6 +135,38 @@ TEST_F(UiLaunchTest, AFailedStartShowsTheErrorBoxAndTheFieldKeepsItsText) {
   EXPECT_EQ(fieldAfter, "nosuchprogram");
 }
 
+// The box holds the program until it is answered: a click into the main
+// window, Enter and File > Exit under it start nothing, open no second box
+// and end nothing.
+TEST_F(UiLaunchTest, TheFatalErrorBoxHoldsTheMainWindowUntilItIsAnswered) {
+  starter.answerNext(ERROR_FILE_NOT_FOUND);
+  starter.answerNext(ERROR_FILE_NOT_FOUND);
+  writeQuickPickFile(QuickPickTable{});
+  auto boxOpen = [] { return hl::openModal() && hl::openModal()->kind == hl::ModalKind::MessageBox; };
+  size_t modalsUnderTheBox = 0;
+  bool runningAfterTheBox = false;
+  hl::scheduleOutsideModals([] {
+    hl::click(appState.entryField);
+    hl::typeText("nosuchprogram");
+    hl::pressKey(VK_NEWLINE);
+  });
+  hl::scheduleWhen(boxOpen, [] {
+    hl::click(appState.entryField);
+    hl::chooseMenuItem(IDM_EXIT, appState.frameWindow);
+  });
+  // Enter goes to the box, whose OK button has the focus: it answers it.
+  hl::scheduleWhen(boxOpen, [&] {
+    modalsUnderTheBox = hl::openModalCount();
+    hl::pressKey(VK_NEWLINE);
+  });
+  hl::scheduleOutsideModals([&] { runningAfterTheBox = WinIsWindow(0, appState.frameWindow); });
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(modalsUnderTheBox, 1u);
+  EXPECT_EQ(starter.starts().size(), 1u);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{"TarvoDosStartSession ERROR 2", "Fatal Error!", 0, 0x4040}}));
+  EXPECT_TRUE(runningAfterTheBox) << "File > Exit under the box ended the program";
+}
+
 TEST_F(UiLaunchTest, QuickPickItemsStartTheirEntries) {
   QuickPickTable table{};
   const LONG appTypes[5] = {0, 1, 2, 3, 0};

@@ -1,10 +1,12 @@
 // WinMessageBox: the core's own small modal window with the text, the icon and
 // the buttons its style asks for, run in the core's nested loop.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "platform/window/text_wrap.h"
 #include "platform/window/window_core.h"
 
 namespace platform::core {
@@ -100,7 +102,11 @@ ULONG iconFor(ULONG style) {
 
 // The box: the caption as its title, the text word-wrapped in a static, the
 // style's icon as a system-icon static at its left, and the style's buttons
-// along the bottom; placed on the screen's middle but owned by its owner, so
+// centred along the bottom, all inside the frame's interior (below the title
+// bar, inside the border).  The box is as wide as its longest line, up to
+// half the monitor (then the text wraps; a text too long for that many
+// lines may take nine tenths of it), and as high as its wrapped lines; it is
+// centred on the monitor windows are placed on, and owned by its owner, so
 // that it stays above the window it blocks.
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                     ULONG flStyle) {
@@ -108,46 +114,69 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   if (hwndOwner != 0 && hwndOwner != HWND_DESKTOP && findWindow(hwndOwner) == nullptr)
     hwndOwner = HWND_DESKTOP;
   ButtonSet set = buttonsFor(flStyle);
+  platform::WindowBackend& backend = platform::windowBackend();
   // Laid out in dialog units, so that the box grows with the system font on
-  // a scaled screen, and as high as its text needs when wrapped.
+  // a scaled screen.
   const LONG buttonWidth = dialogUnitsToPelsX(40), buttonHeight = dialogUnitsToPelsY(12);
-  const LONG gap = dialogUnitsToPelsX(4), iconSize = dialogUnitsToPelsY(16);
-  platform::WindowMetrics metrics = platform::windowBackend().metrics();
+  const LONG gap = dialogUnitsToPelsX(4), margin = 2 * gap, iconSize = dialogUnitsToPelsY(16);
+  const LONG lineHeight = backend.metrics().charHeight;
+  const ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU, frameStyle = FS_DLGBORDER;
+  const FrameDecorations decorations = frameDecorations(frameFlags, frameStyle);
+  const LONG border = decorations.border, titleBar = decorations.titleBar;
+  const RECTL monitor = backend.monitorOf(RECTL{});
+  const LONG monitorWidth = monitor.xRight - monitor.xLeft, monitorHeight = monitor.yTop - monitor.yBottom;
+
   std::string_view text = pszText ? pszText : "";
-  LONG textWidth = platform::windowBackend().textWidth(0, text);
-  LONG iconSpace = iconFor(flStyle) ? iconSize + gap : 0;
-  LONG lineWidth = std::clamp<LONG>(
-      textWidth, dialogUnitsToPelsX(160) - 2 * gap - iconSpace,
-      std::max<LONG>(dialogUnitsToPelsX(160), platform::windowBackend().screenWidth() * 3 / 8));
-  LONG lines = 1 + static_cast<LONG>(std::count(text.begin(), text.end(), '\n'));
-  if (lineWidth > 0 && textWidth > lineWidth) lines += textWidth / lineWidth + 1;
-  LONG cx = std::max<LONG>(lineWidth + 2 * gap + iconSpace, set.count * (buttonWidth + gap) + gap);
-  LONG cy = std::max<LONG>(dialogUnitsToPelsY(60), lines * metrics.charHeight + buttonHeight + 3 * gap);
-  LONG x = (platform::windowBackend().screenWidth() - cx) / 2;
-  LONG y = (platform::windowBackend().screenHeight() - cy) / 2;
-  HWND boxWindow = createModalFrame(HWND_DESKTOP, hwndOwner, pszCaption ? pszCaption : "",
-                                    WS_VISIBLE | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, x, y, cx, cy,
-                                    static_cast<USHORT>(idWindow), MessageBoxWindowProc);
+  auto measure = [&](std::string_view piece) { return backend.textWidth(0, piece); };
+  const LONG iconSpace = iconFor(flStyle) ? iconSize + gap : 0;
+  const LONG buttonsWidth = set.count * (buttonWidth + gap) - gap;
+  // Everything but the text's own width and height.
+  const LONG extraWidth = 2 * border + 2 * margin + iconSpace;
+  const LONG extraHeight = 2 * border + titleBar + 3 * gap + buttonHeight;
+  LONG naturalWidth = 0;
+  for (std::string_view line : platform::wrapText(text, LONG_MAX / 2, measure))
+    naturalWidth = std::max(naturalWidth, measure(line));
+  const LONG minWidth = std::max<LONG>(dialogUnitsToPelsX(160) - extraWidth, 1);
+  LONG lineWidth =
+      std::clamp<LONG>(naturalWidth, minWidth, std::max(minWidth, monitorWidth / 2 - extraWidth));
+  std::vector<std::string_view> lines = platform::wrapText(text, lineWidth, measure);
+  if (LONG(lines.size()) * lineHeight > monitorHeight * 3 / 4 - extraHeight) {
+    lineWidth =
+        std::clamp<LONG>(naturalWidth, minWidth, std::max(minWidth, monitorWidth * 9 / 10 - extraWidth));
+    lines = platform::wrapText(text, lineWidth, measure);
+  }
+  const LONG textHeight = std::max<LONG>(LONG(lines.size()) * lineHeight, iconSpace ? iconSize : 0);
+  const LONG cx = std::max(lineWidth + extraWidth, buttonsWidth + 2 * margin + 2 * border);
+  const LONG cy = std::max(textHeight + extraHeight, dialogUnitsToPelsY(50));
+  LONG x = monitor.xLeft + (monitorWidth - cx) / 2;
+  LONG y = monitor.yBottom + (monitorHeight - cy) / 2;
+  HWND boxWindow =
+      createModalFrame(HWND_DESKTOP, hwndOwner, pszCaption ? pszCaption : "", WS_VISIBLE | frameStyle,
+                       frameFlags, x, y, cx, cy, static_cast<USHORT>(idWindow), MessageBoxWindowProc);
   if (boxWindow == 0) return MBID_ERROR;
-  LONG textLeft = gap, textBottom = buttonHeight + 2 * gap, textTop = cy - gap;
+  // The interior's edges, in the frame's coordinates.
+  const LONG left = border + margin, right = cx - border - margin, top = cy - border - titleBar - gap;
+  const LONG buttonsBottom = border + gap, textBottom = buttonsBottom + buttonHeight + gap;
+  LONG textLeft = left;
   if (ULONG icon = iconFor(flStyle)) {
     char name[16];
     std::snprintf(name, sizeof name, "#%lu", static_cast<unsigned long>(icon));
-    WinCreateWindow(boxWindow, WC_STATIC, name, WS_VISIBLE | SS_SYSICON, gap, textTop - iconSize, iconSize,
+    WinCreateWindow(boxWindow, WC_STATIC, name, WS_VISIBLE | SS_SYSICON, left, top - iconSize, iconSize,
                     iconSize, boxWindow, HWND_BOTTOM, kIconId, nullptr, nullptr);
-    textLeft += iconSize + gap;
+    textLeft += iconSpace;
   }
   WinCreateWindow(boxWindow, WC_STATIC, pszText ? pszText : "",
-                  WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK, textLeft, textBottom, cx - gap - textLeft,
-                  textTop - textBottom, boxWindow, HWND_BOTTOM, kMessageBoxTextId, nullptr, nullptr);
+                  WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK, textLeft, textBottom, right - textLeft,
+                  top - textBottom, boxWindow, HWND_BOTTOM, kMessageBoxTextId, nullptr, nullptr);
+  const LONG buttonsLeft = (cx - buttonsWidth) / 2;
   int defaultIndex = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
   if (defaultIndex >= set.count) defaultIndex = 0;
   HWND defaultButton = 0;
   for (int i = 0; i < set.count; ++i) {
     ULONG style = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == defaultIndex ? BS_DEFAULT : 0);
-    HWND b = WinCreateWindow(boxWindow, WC_BUTTON, set.buttons[i].text, style, gap + i * (buttonWidth + gap),
-                             gap, buttonWidth, buttonHeight, boxWindow, HWND_BOTTOM, set.buttons[i].id,
-                             nullptr, nullptr);
+    HWND b = WinCreateWindow(boxWindow, WC_BUTTON, set.buttons[i].text, style,
+                             buttonsLeft + i * (buttonWidth + gap), buttonsBottom, buttonWidth, buttonHeight,
+                             boxWindow, HWND_BOTTOM, set.buttons[i].id, nullptr, nullptr);
     if (i == defaultIndex) defaultButton = b;
   }
 

@@ -4,7 +4,7 @@
 //
 // Placement: a modal window's x and y are taken from the lower left corner of
 // its owner's frame (the desktop's when it has no owner), and the window is
-// then moved as little as needed to lie on the screen.
+// then moved as little as needed to lie on one monitor.
 #include <algorithm>
 
 #include "platform/window/window_core.h"
@@ -49,29 +49,38 @@ ULONG unansweredResult(const Modal& m) {
 }
 
 // Positions a modal window of size cx x cy at (x, y) from its owner's frame,
-// kept on the screen.
+// kept on the monitor that shows most of that frame (without an owner, the
+// one windows are placed on).
 void placeOnScreen(HWND owner, LONG& x, LONG& y, LONG cx, LONG cy) {
+  RECTL ownerRect{};
   if (Window* ow = findWindow(topLevelOf(owner))) {
     x += ow->x;
     y += ow->y;
+    ownerRect = RECTL{ow->x, ow->y, ow->x + ow->cx, ow->y + ow->cy};
   }
-  LONG sw = windowBackend().screenWidth(), sh = windowBackend().screenHeight();
-  x = std::max<LONG>(0, std::min(x, sw - cx));
-  y = std::max<LONG>(0, std::min(y, sh - cy));
+  const RECTL m = windowBackend().monitorOf(ownerRect);
+  x = std::max<LONG>(m.xLeft, std::min(x, m.xRight - cx));
+  y = std::max<LONG>(m.yBottom, std::min(y, m.yTop - cy));
 }
 
 }  // namespace
 
+// A modal window blocks its owner's frame; a message box with the desktop
+// as its owner blocks every top-level window of the program.
 ModalScope enterModal(Modal& m, HWND owner) {
   Core& c = coreState();
-  ModalScope scope{c.active, c.focus};
-  HWND ownerTop = topLevelOf(owner);
-  if (ownerTop && ownerTop != m.window) {
-    Window* ow = findWindow(ownerTop);
-    if (ow && !(ow->style & WS_DISABLED)) {
-      WinEnableWindow(ownerTop, FALSE);
-      scope.disabledOwner = ownerTop;
-    }
+  ModalScope scope{c.active, c.focus, {}};
+  std::vector<HWND> blocked;
+  if (HWND ownerTop = topLevelOf(owner))
+    blocked.push_back(ownerTop);
+  else if (m.kind == ModalKind::MessageBox)
+    for (HWND h : c.desktop.children)
+      if (Window* w = findRealWindow(h); w && isTopLevel(*w)) blocked.push_back(h);
+  for (HWND top : blocked) {
+    Window* w = findWindow(top);
+    if (top == m.window || w == nullptr || (w->style & WS_DISABLED)) continue;
+    WinEnableWindow(top, FALSE);
+    scope.disabled.push_back(top);
   }
   c.modals.push_back(&m);
   endMenuMode();
@@ -89,7 +98,8 @@ void leaveModal(Modal& m, const ModalScope& scope) {
   Core& c = coreState();
   c.modals.erase(std::remove(c.modals.begin(), c.modals.end(), &m), c.modals.end());
   if (findWindow(m.window)) WinDestroyWindow(m.window);
-  if (scope.disabledOwner && findWindow(scope.disabledOwner)) WinEnableWindow(scope.disabledOwner, TRUE);
+  for (HWND top : scope.disabled)
+    if (findWindow(top)) WinEnableWindow(top, TRUE);
   if (c.focus == 0 || topLevelOf(c.focus) == 0) {
     if (scope.previousFocus && findWindow(scope.previousFocus))
       setFocusWindow(scope.previousFocus);

@@ -121,6 +121,12 @@ class WindowBackend {
 
   virtual LONG screenWidth() = 0;
   virtual LONG screenHeight() = 0;
+  // The monitor that shows the largest part of r (desktop coordinates),
+  // else, where none shows any of it, the monitor new windows are placed on;
+  // its rectangle in desktop coordinates.  The desktop's origin is the
+  // lower-left corner of the monitor windows are placed on, and the screen's
+  // size is that monitor's.  The default: one monitor, the whole screen.
+  virtual RECTL monitorOf(const RECTL& r);
   virtual WindowMetrics metrics() = 0;
 
   // Milliseconds on the backend's clock.

@@ -246,7 +246,7 @@ HWND createModalFrame(HWND placeFrom, HWND owner, PCSZ title, ULONG style, ULONG
 struct ModalScope {
   HWND previousActive;
   HWND previousFocus;
-  HWND disabledOwner = 0;
+  std::vector<HWND> disabled;  // the top-levels the modal window disabled
 };
 ModalScope enterModal(Modal& modal, HWND owner);
 void showModal(Modal& modal, HWND focus);

@@ -105,13 +105,16 @@ bool isButtonDown(ULONG msg) {
 }
 
 // A top-level window the window manager activated.  One that a modal window
-// blocks hands the activation to the innermost modal window.
+// blocks hands the activation to the innermost modal window, which comes up
+// above it with the keyboard, even when the core held it active all along.
 void activateByWindowManager(HWND topLevel) {
   Core& c = coreState();
   if (isInputBlocked(topLevel)) {
     for (auto it = c.modals.rbegin(); it != c.modals.rend(); ++it)
       if (!(*it)->dismissed && isRealWindow((*it)->window)) {
+        raiseWindow((*it)->window);
         activateWindow((*it)->window);
+        windowBackend().activeChanged((*it)->window);
         return;
       }
     return;

@@ -3,6 +3,14 @@
 
 #include "platform/window/window_core.h"
 
+namespace platform {
+
+RECTL WindowBackend::monitorOf(const RECTL&) {
+  return RECTL{0, 0, screenWidth(), screenHeight()};
+}
+
+}  // namespace platform
+
 namespace platform::core {
 
 namespace {
@@ -43,9 +51,19 @@ void raiseWindow(HWND hwnd) {
   Window* parent = findWindow(w->parent);
   if (parent == nullptr || w->parent == HWND_OBJECT) return;
   moveToTop(*w, *parent);
-  if (isTopLevel(*w)) {
-    std::vector<HWND> raised{hwnd};
-    raiseOwnedWindows(hwnd, raised);
+  if (!isTopLevel(*w)) return;
+  std::vector<HWND> raised{hwnd};
+  raiseOwnedWindows(hwnd, raised);
+  // A message box owned by the desktop blocks every frame of the program:
+  // it stays above each of them, as an owned window stays above its owner.
+  for (Modal* m : coreState().modals) {
+    Window* box = findRealWindow(m->window);
+    if (m->kind != ModalKind::MessageBox || box == nullptr || box->owner != 0 ||
+        std::find(raised.begin(), raised.end(), m->window) != raised.end())
+      continue;
+    moveToTop(*box, coreState().desktop);
+    raised.push_back(m->window);
+    raiseOwnedWindows(m->window, raised);
   }
 }
 
