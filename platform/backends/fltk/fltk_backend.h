@@ -30,7 +30,8 @@ struct FontChoice {
 FontChoice systemFont();
 FontChoice fontOf(HWND hwnd);
 
-// Decorations the window manager adds around a top-level's interior.
+// Decorations the window manager adds around a top-level's interior: what it
+// reported for the window, else what the core reckons with.
 struct Decorations {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
@@ -52,11 +53,15 @@ class TopWindow : public Fl_Double_Window {
   TopWindow(HWND hwnd, int x, int y, int w, int h);
   void draw() override;
   int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
+  // Moves and sizes the window as the core asks.
+  void place(int x, int y, int w, int h);
   HWND hwnd() const { return hwnd_; }
   bool everDrawn = false;
 
  private:
   HWND hwnd_;
+  bool placing_ = false;
   HWND pressed_ = 0;  // the window a mouse button went down on
 };
 

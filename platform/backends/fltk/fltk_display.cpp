@@ -8,9 +8,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/extensions/Xrandr.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -43,6 +46,8 @@ namespace platform::fltk {
 double gScale = 1.0;
 bool gWindowManager = false;
 WindowMetrics gMetrics{};
+std::vector<ScreenRect> gMonitors;
+ScreenRect gDesktop;
 
 namespace {
 
@@ -91,6 +96,131 @@ bool windowManagerRunning() {
                data && count == 1;
   if (data) XFree(data);
   return found;
+}
+
+// The monitors (RandR 1.5), in X coordinates.  A monitor that holds a whole
+// other one is the screen's own, listed beside monitors set by hand, and is
+// left out.  Without RandR the screen is one monitor.
+std::vector<ScreenRect> readMonitors(bool& hasPrimary, size_t& primary) {
+  std::vector<ScreenRect> all;
+  std::vector<bool> primaries;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(fl_display, &event, &error) && XRRQueryVersion(fl_display, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(fl_display, RootWindow(fl_display, fl_screen), True, &count);
+    for (int i = 0; info && i < count; ++i) {
+      if (info[i].width <= 0 || info[i].height <= 0) continue;
+      all.push_back(ScreenRect{info[i].x, info[i].y, info[i].width, info[i].height});
+      primaries.push_back(info[i].primary != 0);
+    }
+    if (info) XRRFreeMonitors(info);
+  }
+  auto holds = [](const ScreenRect& a, const ScreenRect& b) {
+    return a.x <= b.x && a.y <= b.y && a.x + a.w >= b.x + b.w && a.y + a.h >= b.y + b.h;
+  };
+  std::vector<ScreenRect> monitors;
+  hasPrimary = false;
+  primary = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    // Of two equal monitors the first is kept.
+    bool screenOwn = false;
+    for (size_t j = 0; j < all.size(); ++j)
+      if (j != i && holds(all[i], all[j]) && !(holds(all[j], all[i]) && i < j)) screenOwn = true;
+    if (screenOwn) continue;
+    if (primaries[i] && !hasPrimary) {
+      hasPrimary = true;
+      primary = monitors.size();
+    }
+    monitors.push_back(all[i]);
+  }
+  if (monitors.empty())
+    monitors.push_back(
+        ScreenRect{0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)});
+  return monitors;
+}
+
+// The monitor windows are placed on: the primary one, else the one that
+// holds the pointer, else the first.
+void chooseDesktopMonitor() {
+  bool hasPrimary = false;
+  size_t chosen = 0;
+  gMonitors = readMonitors(hasPrimary, chosen);
+  if (!hasPrimary) {
+    ::Window root, child;
+    int px = 0, py = 0, wx, wy;
+    unsigned mask;
+    if (XQueryPointer(fl_display, RootWindow(fl_display, fl_screen), &root, &child, &px, &py, &wx, &wy,
+                      &mask))
+      for (size_t i = 0; i < gMonitors.size(); ++i) {
+        const ScreenRect& m = gMonitors[i];
+        if (px >= m.x && px < m.x + m.w && py >= m.y && py < m.y + m.h) {
+          chosen = i;
+          break;
+        }
+      }
+  }
+  gDesktop = gMonitors[chosen];
+}
+
+bool windowManagerSupports(const char* name) {
+  Atom supported = XInternAtom(fl_display, "_NET_SUPPORTED", False),
+       wanted = XInternAtom(fl_display, name, False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), supported, 0, 1024, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    found = std::find(atoms, atoms + count, wanted) != atoms + count;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+// The decorations the window manager puts around a frame with a title bar
+// and a border that cannot be dragged (the kind every window of the program
+// has), asked of it for a window that is never shown
+// (_NET_REQUEST_FRAME_EXTENTS), so that the first frame is laid out for the
+// real title bar and border.  The answer is waited for a second at most;
+// false when none came.
+bool askFrameExtents(Decorations& d) {
+  if (!windowManagerSupports("_NET_REQUEST_FRAME_EXTENTS")) return false;
+  ::Window root = RootWindow(fl_display, fl_screen);
+  ::Window probe = XCreateSimpleWindow(fl_display, root, 0, 0, 100, 100, 0, 0, 0);
+  XSelectInput(fl_display, probe, PropertyChangeMask);
+  // Move and close; border, title bar and system menu.
+  long hints[5] = {3, 4 | 32, 2 | 8 | 16, 0, 0};
+  Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, probe, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(fl_display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(fl_display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
+  XFlush(fl_display);
+  Atom extents = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);
+  bool got = false;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    XEvent e;
+    while (!got && XCheckTypedWindowEvent(fl_display, probe, PropertyNotify, &e))
+      got = e.xproperty.atom == extents && readFrameExtents(probe, d);
+    if (got) break;
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{ConnectionNumber(fl_display), POLLIN, 0};
+    (void)poll(&fd, 1, int(left.count()));  // any event wakes it; the check above sorts them
+    XEventsQueued(fl_display, QueuedAfterReading);
+  }
+  XDestroyWindow(fl_display, probe);
+  return got;
 }
 
 // Every atom FLTK asks the server for while it opens the display and shows
@@ -182,15 +312,46 @@ bool FltkBackend::open() {
         WindowMetrics{avg, height, height + scaled(4), height + scaled(4), scaled(1), scaled(2), scaled(4)};
   else
     gMetrics = WindowMetrics{avg, height, 0, height + scaled(4), 0, 0, 0};
+  // A window manager that tells its decorations before a window is shown:
+  // its title bar and border are the frames' (a sizing border is as much
+  // wider as the guess makes it).
+  Decorations real;
+  if (gWindowManager && askFrameExtents(real) && real.left == real.right && real.top >= real.left) {
+    gMetrics.sizeBorder += real.left - gMetrics.dialogBorder;
+    gMetrics.thinBorder = gMetrics.dialogBorder = real.left;
+    gMetrics.titleBarHeight = real.top - real.left;
+  }
+  chooseDesktopMonitor();
   return true;
 }
 
+// The desktop is the monitor windows are placed on: its lower-left corner
+// is the origin of the core's coordinates.
 LONG FltkBackend::screenWidth() {
-  return DisplayWidth(fl_display, fl_screen);
+  return gDesktop.w;
 }
 
 LONG FltkBackend::screenHeight() {
-  return DisplayHeight(fl_display, fl_screen);
+  return gDesktop.h;
+}
+
+RECTL FltkBackend::monitorOf(const RECTL& r) {
+  auto toDesktop = [](const ScreenRect& m) {
+    LONG left = m.x - gDesktop.x, bottom = gDesktop.y + gDesktop.h - (m.y + m.h);
+    return RECTL{left, bottom, left + m.w, bottom + m.h};
+  };
+  RECTL best = toDesktop(gDesktop);
+  long long bestArea = 0;
+  for (const ScreenRect& m : gMonitors) {
+    RECTL d = toDesktop(m);
+    long long w = std::min(d.xRight, r.xRight) - std::max(d.xLeft, r.xLeft);
+    long long h = std::min(d.yTop, r.yTop) - std::max(d.yBottom, r.yBottom);
+    if (w > 0 && h > 0 && w * h > bestArea) {
+      bestArea = w * h;
+      best = d;
+    }
+  }
+  return best;
 }
 
 WindowMetrics FltkBackend::metrics() {

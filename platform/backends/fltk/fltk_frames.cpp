@@ -42,7 +42,9 @@ namespace {
 // (_NET_FRAME_EXTENTS), once it has.
 std::map<HWND, Decorations> gExtents;
 
-bool readFrameExtents(Window xid, Decorations& d) {
+}  // namespace
+
+bool readFrameExtents(::Window xid, Decorations& d) {
   Atom extents = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);
   Atom type;
   int format;
@@ -59,23 +61,21 @@ bool readFrameExtents(Window xid, Decorations& d) {
   return ok;
 }
 
+namespace {
+
 // The frame's outer rectangle turned into the X position and size of the
 // interior window.  FLTK asks for static gravity, so the interior goes where
 // it is asked to be, with the decorations around it: on a bare server
 // nothing draws them, and the interior sits where a decorated window's would.
-// The size is the interior the core laid out; the position takes the window
-// manager's own decorations once it has told them, so that the decorated
-// window's top-left corner is the frame's.
+// Once the window manager has told its decorations, the interior is the
+// frame less those, so that the decorated window is the frame's rectangle.
+// The core's origin is the lower-left corner of the desktop's monitor.
 void placement(const core::Window& f, int& x, int& y, int& w, int& h) {
   Decorations d = decorationsOf(f);
-  int screenH = DisplayHeight(fl_display, fl_screen);
-  int outerTop = screenH - (f.y + f.cy);
   w = std::max(1, int(f.cx) - d.left - d.right);
   h = std::max(1, int(f.cy) - d.top - d.bottom);
-  auto it = gExtents.find(f.handle);
-  if (it != gExtents.end()) d = it->second;
-  x = f.x + d.left;
-  y = outerTop + d.top;
+  x = gDesktop.x + int(f.x) + d.left;
+  y = gDesktop.y + gDesktop.h - int(f.y + f.cy) + d.top;
 }
 
 void setIcon(TopWindow& top, const core::Window& f) {
@@ -99,15 +99,19 @@ void closeCallback(Fl_Widget* w, void*) {
 
 void setWindowManagerHints(TopWindow& top, const core::Window& f);
 
-void applyGeometry(TopWindow& top, const core::Window& f) {
-  int x, y, w, h;
-  placement(f, x, y, w, h);
-  top.resize(x, y, w, h);
+void placeTop(TopWindow& top, const core::Window& f, int x, int y, int w, int h) {
+  top.place(x, y, w, h);
   // A thin border or a dialog border cannot be dragged: a fixed size, which
   // also tells the window manager to offer no maximise button.
   if (!(f.frameFlags & FCF_SIZEBORDER)) top.size_range(w, h, w, h);
   // FLTK writes its own Motif hints with the size range: ours go over them.
   if (top.shown()) setWindowManagerHints(top, f);
+}
+
+void applyGeometry(TopWindow& top, const core::Window& f) {
+  int x, y, w, h;
+  placement(f, x, y, w, h);
+  placeTop(top, f, x, y, w, h);
 }
 
 void createTop(const core::Window& f) {
@@ -189,8 +193,15 @@ void watchFrameExtents() {
           if (!top->shown() || fl_xid(top.get()) != e->xproperty.window ||
               !readFrameExtents(e->xproperty.window, d))
             continue;
+          const core::Window* w = view::window(hwnd);
+          if (w == nullptr) continue;
+          // The frame stays where it is now, which may be where the user
+          // has just moved it; only its interior takes the new decorations.
+          Decorations old = decorationsOf(*w);
+          int outerX = top->x() - old.left, outerY = top->y() - old.top;
           gExtents[hwnd] = d;
-          if (const core::Window* w = view::window(hwnd)) applyGeometry(*top, *w);
+          placeTop(*top, *w, outerX + d.left, outerY + d.top, std::max(1, int(w->cx) - d.left - d.right),
+                   std::max(1, int(w->cy) - d.top - d.bottom));
         }
         return 0;
       },
@@ -260,6 +271,8 @@ bool FltkBackend::windowInvalidated(HWND hwnd, const RECTL&) {
 }
 
 Decorations decorationsOf(const core::Window& f) {
+  auto it = gExtents.find(f.handle);
+  if (it != gExtents.end()) return it->second;
   const core::FrameDecorations fd = view::frameDecorations(f.handle);
   const int border = int(fd.border);
   return Decorations{border, border, border + int(fd.titleBar), border};
@@ -304,6 +317,26 @@ void makeTransientFor(Fl_Window& window, HWND owner) {
 }
 
 TopWindow::TopWindow(HWND hwnd, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), hwnd_(hwnd) {}
+
+void TopWindow::place(int x, int y, int w, int h) {
+  placing_ = true;
+  resize(x, y, w, h);
+  placing_ = false;
+}
+
+// FLTK resizes the window to where the window manager says it is: a move by
+// the user (or the window manager) is the frame's new position, which the
+// core learns (WM_MOVE), so that what it places by the frame goes where the
+// frame is now.
+void TopWindow::resize(int x, int y, int w, int h) {
+  Fl_Double_Window::resize(x, y, w, h);
+  const core::Window* f = view::window(hwnd_);
+  if (placing_ || !shown() || f == nullptr) return;
+  Decorations d = decorationsOf(*f);
+  LONG coreX = x - d.left - gDesktop.x;
+  LONG coreY = gDesktop.y + gDesktop.h - (y - d.top) - f->cy;
+  if (coreX != f->x || coreY != f->y) inputWindowMoved(hwnd_, coreX, coreY);
+}
 
 void TopWindow::draw() {
   everDrawn = true;

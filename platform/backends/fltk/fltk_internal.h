@@ -41,6 +41,7 @@ class FltkBackend final : public WindowBackend {
   LONG textWidth(HWND hwnd, std::string_view text) override;
   LONG screenWidth() override;
   LONG screenHeight() override;
+  RECTL monitorOf(const RECTL& r) override;
   WindowMetrics metrics() override;
   uint64_t now() override;
   bool waitForInput(uint64_t deadlineMs) override;
@@ -56,6 +57,14 @@ class FltkBackend final : public WindowBackend {
 extern double gScale;
 extern bool gWindowManager;
 extern WindowMetrics gMetrics;
+// A rectangle of the X screen: origin top left, y down.
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// The monitors, and the one windows are placed on, whose lower-left corner
+// is the origin of the core's coordinates.
+extern std::vector<ScreenRect> gMonitors;
+extern ScreenRect gDesktop;
 
 // Top-levels (fltk_frames.cpp).
 extern std::map<HWND, std::unique_ptr<TopWindow>> gTops;
@@ -66,6 +75,8 @@ bool isTopLevel(const core::Window& w);
 void redrawTopOf(HWND hwnd);
 // Follows the window manager's _NET_FRAME_EXTENTS of our top-levels.
 void watchFrameExtents();
+// A window's _NET_FRAME_EXTENTS, when the window manager has set them.
+bool readFrameExtents(::Window xid, Decorations& d);
 
 // Pull-downs (fltk_menu.cpp).
 extern std::vector<std::unique_ptr<PullDown>> gPullDowns;

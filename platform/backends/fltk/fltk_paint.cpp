@@ -11,6 +11,7 @@
 
 #include "platform/backends/fltk/fltk_internal.h"
 #include "platform/window/bitmap_array.h"
+#include "platform/window/text_wrap.h"
 
 namespace platform::fltk {
 
@@ -197,27 +198,10 @@ void drawStaticText(const Window& w, const Box& b) {
   useFont(f);
   color(textColor(w));
   std::string text = (w.style & DT_MNEMONIC) ? withoutMnemonic(w.text) : displayText(w.text);
-  std::vector<std::string> lines;
-  if (w.style & DT_WORDBREAK) {
-    std::string line;
-    size_t i = 0;
-    while (i < text.size()) {
-      size_t next = text.find(' ', i);
-      if (next == std::string::npos) next = text.size();
-      std::string word = text.substr(i, next - i);
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && fl_width(candidate.c_str()) > b.w) {
-        lines.push_back(line);
-        line = word;
-      } else {
-        line = candidate;
-      }
-      i = next + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-  } else {
-    lines.push_back(text);
-  }
+  std::vector<std::string_view> lines{text};
+  if (w.style & DT_WORDBREAK)
+    lines =
+        wrapText(text, b.w, [](std::string_view piece) { return fl_width(piece.data(), int(piece.size())); });
   int lh = fl_height();
   int total = lh * int(lines.size());
   int y = b.y;
@@ -226,14 +210,14 @@ void drawStaticText(const Window& w, const Box& b) {
   else if (w.style & DT_BOTTOM)
     y = b.y + b.h - total;
   fl_push_clip(b.x, b.y, b.w, b.h);
-  for (const std::string& line : lines) {
-    int tw = int(fl_width(line.c_str()));
+  for (std::string_view line : lines) {
+    int tw = int(fl_width(line.data(), int(line.size())));
     int x = b.x;
     if (w.style & DT_CENTER)
       x = b.x + (b.w - tw) / 2;
     else if (w.style & DT_RIGHT)
       x = b.x + b.w - tw;
-    fl_draw(line.c_str(), x, y + lh - fl_descent());
+    fl_draw(line.data(), int(line.size()), x, y + lh - fl_descent());
     y += lh;
   }
   fl_pop_clip();
