@@ -30,6 +30,16 @@ set(used ${TARVO_INSTALL_DIR} bin share/applications)
 foreach(size ${TARVO_ICON_SIZES})
   list(APPEND used share/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# A staged install (DESTDIR) starts from an empty tree and makes every
+# directory on the way, /usr and /usr/bin among them; on the system the
+# package goes to, those are the system's.  Only the program's directory of
+# its own is then the install's.
+if(NOT "$ENV{DESTDIR}" STREQUAL "")
+  set(used)
+  if(NOT IS_DIRECTORY "${TARVO_DESTINATION}/${TARVO_INSTALL_DIR}")
+    list(APPEND TARVO_MADE_DIRECTORIES "${CMAKE_INSTALL_PREFIX}/${TARVO_INSTALL_DIR}")
+  endif()
+endif()
 foreach(directory ${used})
   # The directory and each parent below the prefix.
   while(NOT directory STREQUAL "" AND NOT directory STREQUAL ".")
@@ -40,7 +50,7 @@ foreach(directory ${used})
   endwhile()
 endforeach()
 # The prefix too, when it is the install that makes it (a first ~/.local).
-if(NOT IS_DIRECTORY "${TARVO_DESTINATION}")
+if("$ENV{DESTDIR}" STREQUAL "" AND NOT IS_DIRECTORY "${TARVO_DESTINATION}")
   list(APPEND TARVO_MADE_DIRECTORIES "${CMAKE_INSTALL_PREFIX}")
 endif()
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarvo and runs every test.
-#   BUILD_DIR   build directory (default build)
+#   BUILD_DIR   build directory (default build-test: scripts/run.sh builds in
+#               build without -Werror, and sharing it would rebuild the
+#               whole tree each time one follows the other)
 #   SANITIZE=1  build with AddressSanitizer and UndefinedBehaviorSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/packages.sh test
 
-build=${BUILD_DIR:-build}
+build=${BUILD_DIR:-build-test}
 flags=(-DTARVO_WERROR=ON)
 [ "${SANITIZE:-0}" = 1 ] && flags+=(-DTARVO_SANITIZE=ON)
 cmake -S . -B "$build" "${flags[@]}" >/dev/null

@@ -99,6 +99,8 @@ check "staged program and help" test -x "$stage/usr/lib/tarvo/tarvo" -a -f "$sta
 check "staged Exec names /usr" grep -qxF "Exec=/usr/bin/tarvo" "$stage/usr/share/applications/tarvo.desktop"
 check "staged records name /usr" test "$(grep -vc '^/usr/' "$stage/usr/lib/tarvo/install_manifest.txt")" = 0
 check "staged link is relative" test "$(readlink "$stage/usr/bin/tarvo")" = ../lib/tarvo/tarvo
+check "staged records claim only the program's directory" \
+  test "$(cat "$stage/usr/lib/tarvo/install_directories.txt")" = /usr/lib/tarvo
 
 # A second install keeps the settings the user has changed.
 printf '\001\000\000\000\005\000\000\000\001\000\000\000' > "$dir/TARVO.CFG"
