@@ -121,6 +121,31 @@ TEST_F(UiDialogTest, OkStoresTheTypedTextsWithinTheirLimitsAndKeepsTheBytesBehin
   EXPECT_EQ(after.substr(4 * 324), before.substr(4 * 324));
 }
 
+// Texts from a file of the original platform, in its code page 850: OK
+// without an edit stores every byte as it was; an edited field becomes
+// UTF-8 as a whole, and the fields not edited keep their bytes.
+TEST_F(UiDialogTest, CodePageTextsKeepTheirBytesUntilTheirFieldIsEdited) {
+  QuickPickTable table{};
+  table.entries[0] = makeEntry("Caf\x82", "/usr/bin/editor", "\x8Erger.txt", 1);
+  writeQuickPickFile(table);
+  const Bytes before = tableImage(table);
+  editEntry(1, [] { hl::clickDialogItem(DID_OK); });
+  EXPECT_EQ(view.caption, "Caf\x82");
+  EXPECT_EQ(itemsAfter[0], "#1 - Caf\x82");
+  EXPECT_EQ(tableImage(), before);
+
+  resetForAnotherRun();
+  editEntry(1, [] {
+    hl::click(hl::dialogItem(IDC_EDIT_CAPTION));
+    hl::pressKey(VK_END);
+    hl::typeText("s");
+    hl::clickDialogItem(DID_OK);
+  });
+  const QuickPickEntry& stored = quickPickTable.entries[0];
+  EXPECT_EQ(std::string(stored.caption), "Caf\xC3\xA9s");
+  EXPECT_EQ(std::string(stored.arguments), "\x8Erger.txt");
+}
+
 TEST_F(UiDialogTest, APathOfTwoHundredFiftyNineBytesComesBackWholeAndLongerIsCut) {
   for (size_t length : {259u, 262u}) {
     SCOPED_TRACE(length);

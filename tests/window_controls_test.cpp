@@ -379,6 +379,63 @@ TEST_F(WindowControlsTest, EntryFieldMovesAndDeletesByWholeCharacters) {
   EXPECT_FALSE(notifications().empty());
 }
 
+// A text in the original platform's code page (850) keeps its bytes while
+// the user only looks, moves and copies (the clipboard gets UTF-8); the
+// first edit turns the whole text into UTF-8, cut to the limit on a
+// character boundary.
+TEST_F(WindowControlsTest, EntryFieldKeepsACodePageTextUntilItsFirstEdit) {
+  HWND entry = createControl(WC_ENTRYFIELD, 0, 200);
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+    std::string text;
+    std::string clipboard;
+  };
+  const Row rows[] = {
+      {"shown, moved over, selected and copied",
+       [&] {
+         WinSetWindowText(entry, "Caf\x82");
+         hl::pressKey(VK_LEFT);
+         hl::pressKey(VK_HOME);
+         hl::pressKey(VK_END, KC_SHIFT);
+         hl::pressKey(VK_INSERT, KC_CTRL);
+         hl::pressKey(VK_END);
+       },
+       "Caf\x82", "Caf\xC3\xA9"},
+      {"a letter typed", [] { hl::typeText("s"); }, "Caf\xC3\xA9s", "Caf\xC3\xA9"},
+      {"Backspace after the first letter",
+       [&] {
+         WinSetWindowText(entry, "\x8Erger");
+         hl::pressKey(VK_HOME);
+         hl::pressKey(VK_RIGHT);
+         hl::pressKey(VK_BACKSPACE);
+       },
+       "rger", "Caf\xC3\xA9"},
+      {"Delete with nothing to delete changes nothing",
+       [&] {
+         WinSetWindowText(entry, "\x8E");
+         hl::pressKey(VK_DELETE);
+         hl::pressKey(VK_HOME);
+         hl::pressKey(VK_BACKSPACE);
+       },
+       "\x8E", "Caf\xC3\xA9"},
+      {"the longer form cut to the limit",
+       [&] {
+         WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(6), MPVOID);
+         WinSetWindowText(entry, "\x82\x85\x8A\x97");
+         hl::typeText("x");
+       },
+       "\xC3\xA9\xC3\xA0\xC3\xA8", "Caf\xC3\xA9"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.act();
+    hl::runUntilIdle();
+    EXPECT_EQ(hl::windowText(entry), row.text);
+    EXPECT_EQ(hl::clipboardText(), row.clipboard);
+  }
+}
+
 TEST_F(WindowControlsTest, EntryFieldSelectsWithShiftAndTheMouseAndUsesTheClipboard) {
   HWND entry = createControl(WC_ENTRYFIELD, 0, 200);
   hl::typeText("hello world");

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/window/code_page_text.h"
 #include "platform/window/controls_internal.h"
 #include "platform/window/utf8_text.h"
 #include "platform/window/window_state.h"
@@ -116,9 +117,13 @@ bool hasSelection(const Window& w) {
   return w.anchor != w.cursor;
 }
 
+// What the selection gives the clipboard: UTF-8, as the desktop's other
+// programs read it, also from a text in the original platform's code page.
 std::string selectedText(const Window& w) {
   size_t from = std::min(w.anchor, w.cursor), to = std::max(w.anchor, w.cursor);
-  return w.text.substr(from, to - from);
+  if (isUtf8Text(w.text)) return w.text.substr(from, to - from);
+  const size_t shownFrom = utf8OffsetOf(w.text, from), shownTo = utf8OffsetOf(w.text, to);
+  return utf8TextOf(w.text).substr(shownFrom, shownTo - shownFrom);
 }
 
 void stateChanged(Window& w) {
@@ -136,6 +141,22 @@ void textChanged(Window& w) {
   HWND hwnd = w.handle;
   notifyChange(hwnd, WindowChange::Text);
   notifyOwner(hwnd, EN_CHANGE);
+}
+
+// A text in the original platform's code page is shown as such, but what
+// the user edits becomes UTF-8, as everything typed is: at the first edit
+// the whole text turns into the UTF-8 form it was shown in, so that one
+// field never mixes the two.  The longer form is cut to the limit on a
+// character boundary, so that the field shows what it will give.
+void becomeUtf8(Window& w) {
+  if (isUtf8Text(w.text)) return;
+  const std::string old = w.text;
+  w.cursor = utf8OffsetOf(old, w.cursor);
+  w.anchor = utf8OffsetOf(old, w.anchor);
+  w.firstVisible = utf8OffsetOf(old, w.firstVisible);
+  w.text = utf8TextOf(old);
+  if (w.text.size() > w.textLimit) w.text.resize(utf8::prefixWithin(w.text, w.textLimit));
+  normalize(w);
 }
 
 // Removes the selection; false when there was none.
@@ -168,6 +189,7 @@ void insertText(Window& w, std::string_view typed) {
   if (readOnly(w)) return;
   std::string text = singleLine(typed);
   if (text.empty()) return;  // an empty paste leaves the selection alone
+  becomeUtf8(w);
   bool removed = deleteSelection(w);
   size_t room = w.text.size() < w.textLimit ? w.textLimit - w.text.size() : 0;
   text.resize(utf8::prefixWithin(text, room));
@@ -188,6 +210,8 @@ void copySelection(const Window& w) {
 void cutSelection(Window& w) {
   if (readOnly(w) || (w.style & ES_UNREADABLE)) return;
   copySelection(w);
+  if (!hasSelection(w)) return;
+  becomeUtf8(w);
   if (deleteSelection(w)) textChanged(w);
 }
 
@@ -296,7 +320,9 @@ bool handleKey(Window& w, MPARAM mp1, MPARAM mp2) {
       moveCursor(w, t.size(), shift);
       return true;
     case VK_BACKSPACE:
-      if (readOnly(w)) return true;
+      if (readOnly(w) || (!hasSelection(w) && w.cursor == 0)) return true;
+      becomeUtf8(w);
+      t = textView(w);
       if (!deleteSelection(w)) {
         if (w.cursor == 0) return true;
         size_t from = utf8::previous(t, w.cursor);
@@ -310,7 +336,9 @@ bool handleKey(Window& w, MPARAM mp1, MPARAM mp2) {
         cutSelection(w);
         return true;
       }
-      if (readOnly(w)) return true;
+      if (readOnly(w) || (!hasSelection(w) && w.cursor >= t.size())) return true;
+      becomeUtf8(w);
+      t = textView(w);
       if (!deleteSelection(w)) {
         if (w.cursor >= t.size()) return true;
         w.text.erase(w.cursor, utf8::next(t, w.cursor) - w.cursor);

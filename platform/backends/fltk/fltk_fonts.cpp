@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/backends/fltk/fltk_internal.h"
+#include "platform/window/code_page_text.h"
 
 namespace platform::fltk {
 
@@ -33,7 +34,8 @@ FontChoice fontOf(HWND hwnd) {
 LONG FltkBackend::textWidth(HWND hwnd, std::string_view text) {
   FontChoice f = fontOf(hwnd);
   fl_font(f.face, f.size);
-  return LONG(fl_width(text.data(), int(text.size())) + 0.5);
+  const std::string shown = utf8TextOf(text);  // as drawn: a code page 850 text in UTF-8
+  return LONG(fl_width(shown.data(), int(shown.size())) + 0.5);
 }
 
 }  // namespace platform::fltk

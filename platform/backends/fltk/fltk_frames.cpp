@@ -13,6 +13,7 @@
 
 #include "platform/backends/fltk/fltk_internal.h"
 #include "platform/window/bitmap_array.h"
+#include "platform/window/code_page_text.h"
 #include "platform/window/window_input.h"
 
 namespace platform::fltk {
@@ -119,7 +120,7 @@ void createTop(const core::Window& f) {
   placement(f, x, y, w, h);
   auto top = std::make_unique<TopWindow>(f.handle, x, y, w, h);
   top->end();
-  top->copy_label(f.text.c_str());
+  top->copy_label(utf8TextOf(f.text).c_str());
   top->xclass("tarvo");
   top->callback(closeCallback);
   if (!(f.frameFlags & FCF_SIZEBORDER)) top->size_range(w, h, w, h);
@@ -245,7 +246,7 @@ void FltkBackend::windowChanged(HWND hwnd, WindowChange what) {
   }
   switch (what) {
     case WindowChange::Text:
-      top->copy_label(w->text.c_str());
+      top->copy_label(utf8TextOf(w->text).c_str());
       break;
     case WindowChange::Geometry:
       applyGeometry(*top, *w);

@@ -4,14 +4,15 @@
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
-#include <FL/fl_utf8.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "platform/backends/fltk/fltk_internal.h"
 #include "platform/window/bitmap_array.h"
+#include "platform/window/code_page_text.h"
 #include "platform/window/text_wrap.h"
+#include "platform/window/utf8_text.h"
 
 namespace platform::fltk {
 
@@ -41,22 +42,10 @@ void useFont(const FontChoice& f) {
   fl_font(f.face, f.size);
 }
 
-// The program's texts are bytes; shown as UTF-8 when they are, else as
-// Latin-1, so that no byte is lost on the screen.
+// The program's texts are bytes; shown as UTF-8 when they are, else in the
+// original platform's code page, so that no byte is lost on the screen.
 std::string displayText(std::string_view bytes) {
-  const char* end = bytes.data() + bytes.size();
-  if (fl_utf8test(bytes.data(), unsigned(bytes.size())) != 0 || bytes.empty()) return std::string(bytes);
-  std::string out;
-  for (const char* p = bytes.data(); p < end; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      out += char(c);
-    } else {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return utf8TextOf(bytes);
 }
 
 // A text with "~" before its mnemonic letter: the text without the marks,
@@ -81,8 +70,11 @@ void drawMnemonicText(const std::string& text, int x, int y) {
   std::string shown = displayText(plain);
   fl_draw(shown.c_str(), x, y);
   if (underlineAt >= 0 && size_t(underlineAt) < plain.size()) {
-    int ux = x + int(fl_width(plain.c_str(), underlineAt));
-    int uw = int(fl_width(plain.c_str() + underlineAt, 1));
+    // Measured in the text as shown, whose letters may be longer in bytes.
+    const size_t from = utf8OffsetOf(plain, size_t(underlineAt));
+    const size_t to = utf8OffsetOf(plain, utf8::next(plain, size_t(underlineAt)));
+    int ux = x + int(fl_width(shown.c_str(), int(from)));
+    int uw = int(fl_width(shown.c_str() + from, int(to - from)));
     fl_line(ux, y + 1 + scaled(0.5), ux + uw - 1, y + 1 + scaled(0.5));
   }
 }
@@ -308,9 +300,12 @@ void drawEditText(const Window& w, const Box& b, int margin, bool focused, bool 
   Box inner{b.x + margin, b.y, b.w - 2 * margin, b.h};
   FontChoice f = fontOf(w.handle);
   useFont(f);
-  const std::string& text = w.text;
-  size_t cursor = std::min(w.cursor, text.size());
-  size_t anchor = std::min(w.anchor, text.size());
+  // The core's offsets are into its bytes; drawn and measured is the text as
+  // shown, where a letter of the original platform's code page is longer.
+  const std::string text = displayText(w.text);
+  size_t cursor = utf8OffsetOf(w.text, std::min(w.cursor, w.text.size()));
+  size_t anchor = utf8OffsetOf(w.text, std::min(w.anchor, w.text.size()));
+  size_t firstVisible = utf8OffsetOf(w.text, std::min(w.firstVisible, w.text.size()));
   int scroll = 0;
   int textW = int(fl_width(text.c_str(), int(text.size())));
   int cursorX = int(fl_width(text.c_str(), int(cursor)));
@@ -319,7 +314,7 @@ void drawEditText(const Window& w, const Box& b, int margin, bool focused, bool 
   } else {
     // The core's first visible character, moved on where the cursor would
     // still lie beyond the edge in this proportional font.
-    scroll = int(fl_width(text.c_str(), int(std::min(w.firstVisible, text.size()))));
+    scroll = int(fl_width(text.c_str(), int(firstVisible)));
     if (cursorX - scroll > inner.w - 1) scroll = cursorX - inner.w + 1;
     if (cursorX - scroll < 0) scroll = cursorX;
     if (textW - scroll < inner.w - 1) scroll = std::max(0, textW - inner.w + 1);
@@ -328,20 +323,15 @@ void drawEditText(const Window& w, const Box& b, int margin, bool focused, bool 
   int x0 = inner.x - scroll;
   fl_push_clip(inner.x, b.y + 1, inner.w, b.h - 2);
   color(textColor(w));
-  std::string shown = displayText(text);
-  if (shown.size() == text.size()) {
-    fl_draw(text.c_str(), int(text.size()), x0, baseline);
-    if (focused && anchor != cursor) {
-      size_t s = std::min(anchor, cursor), e = std::max(anchor, cursor);
-      int sx = x0 + int(fl_width(text.c_str(), int(s)));
-      int ex = x0 + int(fl_width(text.c_str(), int(e)));
-      color(kHighlight);
-      fl_rectf(sx, b.y + 2, ex - sx, b.h - 4);
-      color(kHighlightText);
-      fl_draw(text.c_str() + s, int(e - s), sx, baseline);
-    }
-  } else {
-    fl_draw(shown.c_str(), x0, baseline);
+  fl_draw(text.c_str(), int(text.size()), x0, baseline);
+  if (focused && anchor != cursor) {
+    size_t s = std::min(anchor, cursor), e = std::max(anchor, cursor);
+    int sx = x0 + int(fl_width(text.c_str(), int(s)));
+    int ex = x0 + int(fl_width(text.c_str(), int(e)));
+    color(kHighlight);
+    fl_rectf(sx, b.y + 2, ex - sx, b.h - 4);
+    color(kHighlightText);
+    fl_draw(text.c_str() + s, int(e - s), sx, baseline);
   }
   if (focused) {
     color(kText);
