@@ -10,7 +10,7 @@ set -euo pipefail
 
 build=(build-essential cmake pkg-config libx11-dev libxft-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libxrandr-dev libpng-dev fonts-urw-base35 fonts-dejavu-core)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils xterm imagemagick xrestop
-  desktop-file-utils)
+  desktop-file-utils strace)
 bench=(libbenchmark-dev libxtst-dev xvfb xdotool)
 fuzz=(clang)
 screenshots=(openbox x11-xserver-utils)

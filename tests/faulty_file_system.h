@@ -12,8 +12,10 @@
 namespace testing_files {
 
 struct DiskFault {
-  std::string call;  // "write", "rename"...; empty: nothing fails
-  int nth = 1;       // which call of that kind fails; later ones work again
+  // "write", "rename"...; "create" for the making of a temporary file, named
+  // or unnamed; empty: nothing fails
+  std::string call;
+  int nth = 1;  // which call of that kind fails; later ones work again
   int error = 0;
 };
 
@@ -24,15 +26,26 @@ class FaultyFileSystem : public platform::FileSystemCalls {
 
   // Writes take at most this many bytes at a time (0: no limit).
   size_t writeLimit = 0;
+  // A file system without unnamed files (O_TMPFILE), as older ones are.
+  bool noUnnamedFiles = false;
   std::vector<std::string> log;
 
   int open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+      if (fails(std::string("tmpfile ") + path, "create")) return -1;
+      if (noUnnamedFiles) {
+        log.back() += " UNSUPPORTED";
+        errno = EOPNOTSUPP;
+        return -1;
+      }
+      return FileSystemCalls::open(path, flags, mode);
+    }
     const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_TRUNC | O_CREAT)) != 0;
     if (fails(std::string(writes ? "open-write " : "open-read ") + path, "open")) return -1;
     return FileSystemCalls::open(path, flags, mode);
   }
   int mkostemp(char* pathTemplate, int flags) override {
-    if (fails("mkostemp", "mkostemp")) return -1;
+    if (fails("mkostemp", "create")) return -1;
     return FileSystemCalls::mkostemp(pathTemplate, flags);
   }
   ssize_t write(int fd, const void* data, size_t size) override {
@@ -61,6 +74,10 @@ class FaultyFileSystem : public platform::FileSystemCalls {
   int rename(const char* from, const char* to) override {
     if (fails(std::string("rename ") + to, "rename")) return -1;
     return FileSystemCalls::rename(from, to);
+  }
+  int linkat(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) override {
+    if (fails("linkat", "linkat")) return -1;
+    return FileSystemCalls::linkat(fromDirFd, from, toDirFd, to, flags);
   }
   int unlink(const char* path) override {
     log.push_back("unlink");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "tests/faulty_file_system.h"
@@ -33,31 +34,52 @@ mode_t permissionsOf(const std::string& path) {
   return status.st_mode & 07777;
 }
 
+// Both ways of making the temporary file: unnamed where the file system has
+// them, named where it has not.
+const bool temporaryKinds[] = {false, true};
+
+std::string kindName(bool noUnnamedFiles) {
+  return noUnnamedFiles ? "named temporary" : "unnamed temporary";
+}
+
 TEST(FileReplacementTest, AnyFailureLeavesTheOldFile) {
   const struct {
     testing_files::DiskFault fault;
     APIRET rc;
   } rows[] = {
       {{"faccessat", 1, EACCES}, ERROR_ACCESS_DENIED},  // the file is read-only to us
-      {{"mkostemp", 1, EACCES}, ERROR_ACCESS_DENIED},  {{"mkostemp", 1, EROFS}, ERROR_ACCESS_DENIED},
-      {{"fchmod", 1, EPERM}, ERROR_ACCESS_DENIED},     {{"write", 1, ENOSPC}, ERROR_DISK_FULL},
+      {{"create", 1, EACCES}, ERROR_ACCESS_DENIED},
+      {{"create", 1, EROFS}, ERROR_ACCESS_DENIED},
+      {{"create", 1, ENOSPC}, ERROR_DISK_FULL},
+      {{"fchmod", 1, EPERM}, ERROR_ACCESS_DENIED},
+      {{"write", 1, ENOSPC}, ERROR_DISK_FULL},
       {{"write", 3, ENOSPC}, ERROR_DISK_FULL},  // after part of the contents went out
-      {{"write", 1, EDQUOT}, ERROR_DISK_FULL},         {{"write", 2, EIO}, ERROR_WRITE_FAULT},
-      {{"fsync", 1, EIO}, ERROR_WRITE_FAULT},          {{"fsync", 1, ENOSPC}, ERROR_DISK_FULL},
-      {{"close", 1, EIO}, ERROR_WRITE_FAULT},          {{"rename", 1, EACCES}, ERROR_ACCESS_DENIED},
+      {{"write", 1, EDQUOT}, ERROR_DISK_FULL},
+      {{"write", 2, EIO}, ERROR_WRITE_FAULT},
+      {{"fsync", 1, EIO}, ERROR_WRITE_FAULT},
+      {{"fsync", 1, ENOSPC}, ERROR_DISK_FULL},
+      {{"linkat", 1, ENOSPC}, ERROR_DISK_FULL},
+      {{"linkat", 1, EMLINK}, ERROR_GEN_FAILURE},
+      {{"close", 1, EIO}, ERROR_WRITE_FAULT},
+      {{"rename", 1, EACCES}, ERROR_ACCESS_DENIED},
       {{"rename", 1, EXDEV}, ERROR_GEN_FAILURE},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.fault.call + " #" + std::to_string(row.fault.nth) + " errno " +
-                 std::to_string(row.fault.error));
-    TempDir dir;
-    const std::string target = dir.file("target");
-    writeBytes(target, oldContents);
-    FaultyFileSystem disk(row.fault);
-    disk.writeLimit = 4096;
-    EXPECT_EQ(replace(target, newContents), row.rc);
-    EXPECT_EQ(readBytes(target), oldContents);
-    EXPECT_EQ(testing_files::entriesIn(dir.path()), 1u);
+  for (bool noUnnamedFiles : temporaryKinds) {
+    for (const auto& row : rows) {
+      // A named temporary file is never linked.
+      if (noUnnamedFiles && row.fault.call == "linkat") continue;
+      SCOPED_TRACE(kindName(noUnnamedFiles) + ": " + row.fault.call + " #" + std::to_string(row.fault.nth) +
+                   " errno " + std::to_string(row.fault.error));
+      TempDir dir;
+      const std::string target = dir.file("target");
+      writeBytes(target, oldContents);
+      FaultyFileSystem disk(row.fault);
+      disk.noUnnamedFiles = noUnnamedFiles;
+      disk.writeLimit = 4096;
+      EXPECT_EQ(replace(target, newContents), row.rc);
+      EXPECT_EQ(readBytes(target), oldContents);
+      EXPECT_EQ(testing_files::entriesIn(dir.path()), 1u);
+    }
   }
 }
 
@@ -73,24 +95,90 @@ TEST(FileReplacementTest, ShortAndInterruptedWritesStillWriteEverything) {
 }
 
 TEST(FileReplacementTest, TheTargetIsTouchedOnlyByTheFinalRename) {
+  for (bool noUnnamedFiles : temporaryKinds) {
+    SCOPED_TRACE(kindName(noUnnamedFiles));
+    TempDir dir;
+    const std::string target = dir.file("target");
+    writeBytes(target, oldContents);
+    FaultyFileSystem disk;
+    disk.noUnnamedFiles = noUnnamedFiles;
+    ASSERT_EQ(replace(target, newContents), NO_ERROR);
+
+    EXPECT_TRUE(disk.positionsOf("open-write " + target).empty());
+    const auto renames = disk.positionsOf("rename " + target);
+    ASSERT_EQ(renames.size(), 1u);
+    const auto writes = disk.positionsOf("write");
+    const auto syncs = disk.positionsOf("fsync");
+    ASSERT_FALSE(writes.empty());
+    ASSERT_EQ(syncs.size(), 2u);  // the file, then its directory
+    const auto created = disk.positionsOf(noUnnamedFiles ? "mkostemp" : "tmpfile " + dir.path());
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_LT(created[0], writes.front());
+    EXPECT_LT(writes.back(), syncs[0]);
+    // The unnamed file gets its name only when all of it is on the disk.
+    const auto links = disk.positionsOf("linkat");
+    ASSERT_EQ(links.size(), noUnnamedFiles ? 0u : 1u);
+    if (!links.empty()) {
+      EXPECT_LT(syncs[0], links[0]);
+      EXPECT_LT(links[0], renames[0]);
+    }
+    EXPECT_LT(syncs[0], renames[0]);
+    EXPECT_LT(renames[0], syncs[1]);
+    EXPECT_EQ(readBytes(target), newContents);
+    EXPECT_EQ(testing_files::entriesIn(dir.path()), 1u);
+  }
+}
+
+// What a save killed on the way left: only our own, and only once no save
+// still running can own it.
+TEST(FileReplacementTest, StaleTemporaryFilesOfOursGoAtTheNextSave) {
   TempDir dir;
   const std::string target = dir.file("target");
   writeBytes(target, oldContents);
-  FaultyFileSystem disk;
-  ASSERT_EQ(replace(target, newContents), NO_ERROR);
+  const struct {
+    const char* name;
+    int ageSeconds;
+    mode_t mode;  // 0: a directory; 1: a symbolic link
+    bool removed;
+  } rows[] = {
+      {".tarvo-Ab3xYz", 120, 0600, true},    // a killed save's
+      {".tarvo-Q0q0Q0", 600, 0644, true},    // with the target's bits
+      {".tarvo-fresh1", 10, 0600, false},    // a save may still be writing it
+      {".tarvo-abc", 120, 0600, false},      // not a name of ours
+      {".tarvo-Ab3xY!", 120, 0600, false},   // nor this
+      {".tarvo-Ab3xYzz", 120, 0600, false},  // nor this
+      {"tarvo-Ab3xYz", 120, 0600, false},    // nor this
+      {".tarvo-SetUid", 120, 04755, false},  // bits ours never have
+      {".tarvo-Direct", 120, 0, false},      // a directory
+      {".tarvo-Linked", 120, 1, false},      // a link
+  };
+  const timespec now{time(nullptr), 0};
+  for (const auto& row : rows) {
+    const std::string path = dir.file(row.name);
+    if (row.mode == 0) {
+      ASSERT_TRUE(std::filesystem::create_directory(path));
+    } else if (row.mode == 1) {
+      ASSERT_EQ(symlink("target", path.c_str()), 0);
+    } else {
+      writeBytes(path, oldContents);
+      ASSERT_EQ(chmod(path.c_str(), row.mode), 0);
+    }
+    const timespec times[2] = {{now.tv_sec - row.ageSeconds, 0}, {now.tv_sec - row.ageSeconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+  // A stale one with a second link is someone's file, not a lost temporary.
+  writeBytes(dir.file(".tarvo-TwoLnk"), oldContents);
+  ASSERT_EQ(link(dir.file(".tarvo-TwoLnk").c_str(), dir.file("other-name").c_str()), 0);
+  const timespec old[2] = {{now.tv_sec - 120, 0}, {now.tv_sec - 120, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.file(".tarvo-TwoLnk").c_str(), old, 0), 0);
 
-  EXPECT_TRUE(disk.positionsOf("open-write " + target).empty());
-  const auto renames = disk.positionsOf("rename " + target);
-  ASSERT_EQ(renames.size(), 1u);
-  const auto writes = disk.positionsOf("write");
-  const auto syncs = disk.positionsOf("fsync");
-  ASSERT_FALSE(writes.empty());
-  ASSERT_EQ(syncs.size(), 2u);  // the file, then its directory
-  EXPECT_LT(disk.positionsOf("mkostemp")[0], writes.front());
-  EXPECT_LT(writes.back(), syncs[0]);
-  EXPECT_LT(syncs[0], renames[0]);
-  EXPECT_LT(renames[0], syncs[1]);
+  ASSERT_EQ(replace(target, newContents), NO_ERROR);
   EXPECT_EQ(readBytes(target), newContents);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(dir.file(row.name))), row.removed);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file(".tarvo-TwoLnk")));
 }
 
 TEST(FileReplacementTest, KeepsPermissionBitsAndNewFilesAreOrdinary) {

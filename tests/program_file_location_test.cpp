@@ -44,6 +44,7 @@ class ReadOnlyDirectory : public platform::FileSystemCalls {
   }
   int open(const char* path, int flags, mode_t mode) override {
     if ((flags & O_CREAT) != 0 && inside(path)) return refuse();
+    if ((flags & O_TMPFILE) == O_TMPFILE && path == directory_) return refuse();
     return FileSystemCalls::open(path, flags, mode);
   }
   int mkostemp(char* pathTemplate, int flags) override {

@@ -96,9 +96,9 @@ class SafeSaveTest : public testing_files::ProgramFilesTest {
 
 TEST_F(SafeSaveTest, EveryFailureOnTheWayKeepsTheOldFiles) {
   const DiskFault faults[] = {
-      {"mkostemp", 1, EROFS}, {"mkostemp", 1, ENOSPC}, {"fchmod", 1, EPERM},
-      {"write", 1, ENOSPC},   {"write", 1, EIO},       {"fsync", 1, EIO},
-      {"close", 1, ENOSPC},   {"rename", 1, EACCES},   {"rename", 1, EBUSY},
+      {"create", 1, EROFS},  {"create", 1, ENOSPC}, {"fchmod", 1, EPERM}, {"linkat", 1, ENOSPC},
+      {"write", 1, ENOSPC},  {"write", 1, EIO},     {"fsync", 1, EIO},    {"close", 1, ENOSPC},
+      {"rename", 1, EACCES}, {"rename", 1, EBUSY},
   };
   for (const DiskFault& fault : faults) {
     SCOPED_TRACE(fault.call + " errno " + std::to_string(fault.error));

@@ -2,11 +2,15 @@
 // file_system_calls.h.
 #include "platform/filesys/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 
 #include "platform/filesys/file_system_calls.h"
 
@@ -99,6 +103,83 @@ void finishWithoutRename(FileReplacement* r) {
   }
 }
 
+constexpr char TEMPORARY_PREFIX[] = ".tarvo-";
+constexpr size_t TEMPORARY_SUFFIX_LENGTH = 6;  // as mkostemp fills it
+constexpr char TEMPORARY_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// A fresh name of our form in the directory; mkostemp's letters, so that the
+// stale-file rule knows both kinds.
+std::string temporaryName(const std::string& directory) {
+  unsigned char random[TEMPORARY_SUFFIX_LENGTH];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    // Only the name's uniqueness depends on it, and the link that uses it
+    // refuses a name that exists.
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                                   (static_cast<unsigned long long>(getpid()) << 20) ^
+                                   static_cast<unsigned long long>(now.tv_sec);
+    for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mix >> (8 * i));
+  }
+  std::string name = directory + "/" + TEMPORARY_PREFIX;
+  for (unsigned char r : random) name += TEMPORARY_LETTERS[r % (sizeof TEMPORARY_LETTERS - 1)];
+  return name;
+}
+
+// Removes the temporary files that an earlier save, killed on the way, left
+// in the directory.  Only what is plainly ours goes, and only once it is old
+// enough that no save still running (ours or another instance's) can own it.
+// Best effort: a directory that cannot be read or a file that cannot be
+// removed takes nothing from this save.
+void removeStaleTemporaries(const std::string& directory) {
+  FileSystemCalls& calls = fileSystemCalls();
+  std::vector<std::string> names;
+  if (calls.listDirectory(directory.c_str(), &names) != 0) return;
+  const time_t now = time(nullptr);
+  for (const std::string& name : names) {
+    if (!isTemporaryFileName(name)) continue;
+    const std::string path = directory + "/" + name;
+    struct stat status;
+    if (calls.fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool ours = S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1 &&
+                      (status.st_mode & 07000) == 0;
+    if (!ours || now - status.st_mtime < STALE_TEMPORARY_SECONDS) continue;
+    (void)calls.unlink(path.c_str());  // left for the next save if it cannot go now
+  }
+}
+
+// An unnamed file in the directory, or NO_FILE with errno; EOPNOTSUPP and
+// the like when the file system (or an older kernel) has none.
+FileHandle openUnnamedTemporary(const std::string& directory, mode_t mode) {
+  // The link at the commit goes through /proc; without it an unnamed file
+  // could never get its name.
+  FileSystemCalls& calls = fileSystemCalls();
+  if (calls.faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) != 0) {
+    errno = EOPNOTSUPP;
+    return NO_FILE;
+  }
+  return calls.open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+bool unnamedFilesUnsupported(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOTDIR;
+}
+
+// Gives the unnamed temporary file a name of our form beside the target.
+bool linkUnnamedTemporary(FileReplacement* r) {
+  FileSystemCalls& calls = fileSystemCalls();
+  const std::string self = "/proc/self/fd/" + std::to_string(r->temporary);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporaryName(directoryOf(r->targetPath));
+    if (calls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      r->temporaryPath = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileSystemCalls& fileSystemCalls() {
@@ -145,6 +226,24 @@ int FileSystemCalls::close(int fd) {
 }
 int FileSystemCalls::rename(const char* from, const char* to) {
   return ::rename(from, to);
+}
+int FileSystemCalls::linkat(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) {
+  return ::linkat(fromDirFd, from, toDirFd, to, flags);
+}
+int FileSystemCalls::listDirectory(const char* path, std::vector<std::string>* names) {
+  names->clear();
+  DIR* directory = ::opendir(path);
+  if (directory == nullptr) return -1;
+  errno = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names->push_back(entry->d_name);
+    errno = 0;
+  }
+  const int error = errno;
+  (void)::closedir(directory);  // read only: nothing to lose
+  errno = error;
+  return error == 0 ? 0 : -1;
 }
 int FileSystemCalls::unlink(const char* path) {
   return ::unlink(path);
@@ -217,12 +316,19 @@ APIRET beginFileReplacement(const char* path, FileReplacement* r, ULONG newFileM
     return errorFromErrno(errno);
   }
 
-  // A short name of our own, so that a long target name cannot make it too long.
-  std::string pattern = directoryOf(r->targetPath) + "/.tarvo-XXXXXX";
-  const int fd = calls.mkostemp(pattern.data(), O_CLOEXEC);
+  const std::string directory = directoryOf(r->targetPath);
+  removeStaleTemporaries(directory);
+
+  int fd = openUnnamedTemporary(directory, mode);
+  if (fd < 0 && unnamedFilesUnsupported(errno)) {
+    // A short name of our own, so that a long target name cannot make it too long.
+    std::string pattern = directory + "/" + TEMPORARY_PREFIX + "XXXXXX";
+    fd = calls.mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) r->temporaryPath = pattern;
+  }
   if (fd < 0) return errorFromErrno(errno);
   r->temporary = fd;
-  r->temporaryPath = pattern;
+  // The creation took the umask off; the old file's bits are wanted as they are.
   if (calls.fchmod(fd, mode) != 0) {
     rc = errorFromErrno(errno);
     finishWithoutRename(r);
@@ -259,6 +365,13 @@ APIRET commitFileReplacement(FileReplacement* r) {
     finishWithoutRename(r);
     return r->error;
   }
+  // The unnamed file gets its name only now, all its contents on the disk,
+  // so that the name exists for no longer than up to the rename.
+  if (r->temporaryPath.empty() && !linkUnnamedTemporary(r)) {
+    r->error = errorFromErrno(errno);
+    finishWithoutRename(r);
+    return r->error;
+  }
   // Linux releases the descriptor even when close fails, so it is never
   // closed twice; a failure here can be a delayed write error.
   const int closed = calls.close(r->temporary);
@@ -280,6 +393,13 @@ APIRET commitFileReplacement(FileReplacement* r) {
     (void)calls.close(dir);
   }
   return NO_ERROR;
+}
+
+bool isTemporaryFileName(const std::string& name) {
+  const size_t prefix = sizeof TEMPORARY_PREFIX - 1;
+  if (name.size() != prefix + TEMPORARY_SUFFIX_LENGTH || name.compare(0, prefix, TEMPORARY_PREFIX) != 0)
+    return false;
+  return name.find_first_not_of(TEMPORARY_LETTERS, prefix) == std::string::npos;
 }
 
 void abandonFileReplacement(FileReplacement* r) {

@@ -24,12 +24,25 @@ APIRET closeFile(FileHandle file);
 // them renames it over the target.  Until then, and after any failure, the
 // target is exactly as it was.  A symbolic link is written through: the file
 // it leads to is replaced, the link stays.  The fields belong to the platform.
+//
+// Where the file system has unnamed files (O_TMPFILE), the temporary file has
+// no name until the commit links it in just before the rename, so a process
+// killed on the way leaves nothing behind.  Elsewhere it is a hidden
+// ".tarvo-XXXXXX" beside the target; one that a killed process left there is
+// removed by the next replacement in that directory once it is a minute old
+// (STALE_TEMPORARY_SECONDS) and plainly ours: an ordinary file of this user
+// with one link, no special permission bits, and a name of that form.
 struct FileReplacement {
   std::string targetPath;     // the file to replace, links resolved
-  std::string temporaryPath;  // the new contents, until the rename
+  std::string temporaryPath;  // the named temporary file, until the rename; empty while unnamed
   FileHandle temporary = NO_FILE;
   APIRET error = NO_ERROR;  // the first failure; the commit reports it
 };
+
+constexpr int STALE_TEMPORARY_SECONDS = 60;
+
+// Whether a directory entry's name is of the form our temporary files take.
+bool isTemporaryFileName(const std::string& name);
 
 // Makes the temporary file, with the target's permission bits (or, for a new
 // file, newFileMode less the process's creation mask).  Fails when the target

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 // The real calls.  A test derives from it and overrides what it wants to break.
@@ -27,8 +30,12 @@ class FileSystemCalls {
   virtual int fsync(int fd);
   virtual int close(int fd);
   virtual int rename(const char* from, const char* to);
+  virtual int linkat(int fromDirFd, const char* from, int toDirFd, const char* to, int flags);
   virtual int unlink(const char* path);
   virtual int mkdir(const char* path, mode_t mode);
+  // The names in a directory, "." and ".." left out (opendir and readdir);
+  // -1 and errno when it cannot be read.
+  virtual int listDirectory(const char* path, std::vector<std::string>* names);
   // The process's file creation mask, left as it was.
   virtual mode_t currentUmask();
 };
