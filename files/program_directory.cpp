@@ -1,7 +1,6 @@
 #include "files/program_directory.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/api/system_services.h"
 #include "platform/filesys/file_system_calls.h"
+#include "platform/filesys/home_directory.h"
 #include "platform/filesys/module_name.h"
 
 namespace {
@@ -120,13 +120,9 @@ std::string userBaseDirectory(const char* variable, const char* defaultUnderHome
   const char* base = std::getenv(variable);
   // The convention ignores a relative value.
   if (base != nullptr && base[0] == '/') return std::string(base) + "/tarvo";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const passwd* user = getpwuid(getuid());
-    home = user != nullptr ? user->pw_dir : nullptr;
-  }
-  if (home == nullptr || home[0] != '/') return {};
-  return std::string(home) + "/" + defaultUnderHome + "/tarvo";
+  const std::string home = platform::userHomeDirectory();
+  if (home.empty()) return {};
+  return home + "/" + defaultUnderHome + "/tarvo";
 }
 
 std::string userConfigDirectory() {

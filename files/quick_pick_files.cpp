@@ -16,13 +16,29 @@ namespace {
 char openTitle[] = "Open QuickPick File";
 char saveTitle[] = "Save QuickPick File";
 
+// The name the dialog starts with, in the directory where Tarvo keeps
+// "DEFAULT.QP": beside the program, or in the user's configuration directory
+// when the program's directory cannot be written (made now if need be, as
+// the first save there would).  So Save as with the proposed name writes the
+// file the next start reads.  A directory too long to share the field with
+// the name is left out, and the dialog starts where the process is.
+std::string startingName(const char* name) {
+  char path[CCHMAXPATH];
+  if (!programFileToWrite("DEFAULT", ".QP", path)) return name;
+  std::string directory(path);
+  directory.erase(directory.find_last_of("\\/") + 1);
+  const std::string full = directory + name;
+  return full.size() < CCHMAXPATH ? full : std::string(name);
+}
+
 // A fresh record for each call: every field zero but these.
-void prepareFileDialog(FILEDLG& dialog, ULONG fl, PSZ title, const char* initialFullFile) {
+void prepareFileDialog(FILEDLG& dialog, ULONG fl, PSZ title, const char* initialName) {
   std::memset(&dialog, 0, sizeof dialog);
   dialog.cbSize = FILEDLG_CB;
   dialog.fl = fl;
   dialog.pszTitle = title;
-  std::strcpy(dialog.szFullFile, initialFullFile);
+  const std::string initial = startingName(initialName);
+  std::memcpy(dialog.szFullFile, initial.c_str(), initial.size() + 1);
 }
 
 // The name the user chose, if any.  A name that fills the whole

@@ -10,7 +10,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/filesys/home_directory.h"
 #include "tests/faulty_file_system.h"
+#include "tests/scoped_environment.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -264,6 +266,30 @@ TEST(ReadingFilesTest, OnlyOrdinaryFilesAreOpened) {
     if (file != platform::NO_FILE) {
       EXPECT_EQ(platform::closeFile(file), NO_ERROR);
     }
+  }
+}
+
+TEST(HomeDirectoryTest, ALeadingTildeIsTheHome) {
+  const struct {
+    const char* home;
+    const char* typed;
+    const char* expanded;
+  } rows[] = {
+      {"/home/ann", "~", "/home/ann"},
+      {"/home/ann", "~/", "/home/ann/"},
+      {"/home/ann", "~/MENU.QP", "/home/ann/MENU.QP"},
+      {"/home/ann/", "~/MENU.QP", "/home/ann/MENU.QP"},
+      {"/", "~/MENU.QP", "/MENU.QP"},
+      {"/home/ann", "~bob/MENU.QP", "~bob/MENU.QP"},  // another user's: as typed
+      {"/home/ann", "a~/MENU.QP", "a~/MENU.QP"},
+      {"/home/ann", "/tmp/~/x", "/tmp/~/x"},
+      {"/home/ann", "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.home) + " " + row.typed);
+    ScopedEnvironment environment;
+    environment.set("HOME", row.home);
+    EXPECT_EQ(platform::withHomeExpanded(row.typed), row.expanded);
   }
 }
 

@@ -198,6 +198,39 @@ TEST_F(ProgramFileLocationTest, TheDefaultQuickPickFileComesFromTheUserFirst) {
   }
 }
 
+// Save as starts where "DEFAULT.QP" is kept, so accepting the proposed name
+// writes the file that the next start reads; Open starts there too.
+TEST_F(ProgramFileLocationTest, TheFileDialogsStartWhereTheDefaultFileIsKept) {
+  for (bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "writable program directory" : "read-only program directory");
+    TempDir programDirectory;
+    TempDir userHome;
+    placeProgramIn(programDirectory.path());
+    ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", userHome.path());
+    writeBytes(programFile("DEFAULT.QP"), Bytes(sizeof quickPickTable, 's'));
+    std::optional<ReadOnlyDirectory> readOnly;
+    if (!writable) readOnly.emplace(programDirectory.path());
+    const std::string kept = writable ? programFile("DEFAULT.QP") : userHome.file("tarvo/DEFAULT.QP");
+    const std::string keptDirectory = kept.substr(0, kept.rfind('/') + 1);
+
+    platform::forgetShownFileDialogs();
+    platform::queueFileDialogAnswer({true, false, {}});
+    EXPECT_EQ(openQuickPickFile(HWND_DESKTOP), 0);
+    std::memset(&quickPickTable, 'n', sizeof quickPickTable);
+    platform::queueFileDialogAnswer({true, true, kept});
+    saveQuickPickFile(HWND_DESKTOP);
+    ASSERT_EQ(platform::shownFileDialogs().size(), 2u);
+    EXPECT_EQ(platform::shownFileDialogs()[0].initialFullFile, keptDirectory + "*.QP");
+    EXPECT_EQ(platform::shownFileDialogs()[1].initialFullFile, kept);
+
+    std::memset(&quickPickTable, 0, sizeof quickPickTable);
+    loadDefaultQuickPickFile();
+    EXPECT_EQ(tableImage(), Bytes(sizeof quickPickTable, 'n'));
+    EXPECT_EQ(shownBoxes(), Boxes{});
+  }
+}
+
 TEST_F(ProgramFileLocationTest, ANameThatDoesNotFitIsNoName) {
   const std::string deep = home.path() + "/" + std::string(240, 'x');
   std::filesystem::create_directories(deep);

@@ -65,7 +65,8 @@ TEST_F(QuickPickFilesTest, TheDialogsAreAskedAsTheRecordSays) {
     EXPECT_EQ(dialogs[i].cbSize, 328u);
     EXPECT_EQ(dialogs[i].fl, open ? 0x0101u : 0x0201u);
     EXPECT_EQ(dialogs[i].title, open ? "Open QuickPick File" : "Save QuickPick File");
-    EXPECT_EQ(dialogs[i].initialFullFile, open ? "*.QP" : "DEFAULT.QP");
+    // Both start where "DEFAULT.QP" is kept.
+    EXPECT_EQ(dialogs[i].initialFullFile, programFile(open ? "*.QP" : "DEFAULT.QP"));
     EXPECT_TRUE(dialogs[i].otherFieldsZero);
   }
   EXPECT_EQ(tableImage(), patternImage());

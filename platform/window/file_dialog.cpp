@@ -1,7 +1,8 @@
 // WinFileDlg: the backend's own file dialog where it has one; else a modal
 // window of the core's with a file name field, OK and Cancel.  Both run in
 // the core's nested loop.  A name typed without a directory is taken from
-// the current directory, so szFullFile is always qualified.
+// the current directory, so szFullFile is always qualified; a leading "~"
+// is the home directory.
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/api/pm_file_dialog.h"
+#include "platform/filesys/home_directory.h"
 #include "platform/window/window_core.h"
 
 namespace {
@@ -17,7 +19,8 @@ using namespace platform::core;
 
 constexpr USHORT kFileNameFieldId = 100;
 
-std::string qualified(const std::string& name) {
+std::string qualified(const std::string& typed) {
+  const std::string name = platform::withHomeExpanded(typed);
   if (name.empty() || name[0] == '/') return name;
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) return name;

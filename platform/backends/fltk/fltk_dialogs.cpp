@@ -23,6 +23,7 @@
 
 #include "platform/api/pm_win.h"
 #include "platform/backends/fltk/fltk_backend.h"
+#include "platform/filesys/home_directory.h"
 #include "platform/window/window_input.h"
 
 namespace platform::fltk {
@@ -170,7 +171,7 @@ class FileWindow {
   }
 
   void accept() {
-    std::string typed = name_->value();
+    std::string typed = platform::withHomeExpanded(name_->value());
     if (typed.empty()) return;
     if (typed.find_first_of("*?[") != std::string::npos && typed.find('/') == std::string::npos) {
       pattern_ = typed;
