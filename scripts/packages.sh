@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, where missing.
-#   bash scripts/packages.sh [build|test|bench|fuzz|screenshots ...]   (default: build)
-# build: the program; test: build and the tests (GoogleTest, an X server and
+#   bash scripts/packages.sh [build|run|test|bench|fuzz|screenshots ...]   (default: build)
+# build: the program; run: what the sample QuickPick entries start (a
+# terminal, an editor, a file manager, a calculator, top) and the terminal
+# typed commands run in; test: build and the tests (GoogleTest, an X server and
 # the tools the end-to-end tests drive it with); bench: the benchmarks;
 # fuzz: clang with the fuzzer runtime of the clang version installed;
 # screenshots: a window manager, and xsetroot for a plain desktop.
@@ -11,6 +13,7 @@ set -euo pipefail
 build=(build-essential cmake pkg-config libx11-dev libxft-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libxrandr-dev libpng-dev fonts-urw-base35 fonts-dejavu-core)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils xterm imagemagick xrestop
   desktop-file-utils strace)
+run=(xterm nano mc x11-apps procps)
 bench=(libbenchmark-dev libxtst-dev xvfb xdotool)
 fuzz=(clang)
 screenshots=(openbox x11-xserver-utils)
@@ -19,7 +22,8 @@ wanted=("${build[@]}")
 for group in "${@:-build}"; do
   case "$group" in
     build) ;;
-    test) wanted+=("${test[@]}") ;;
+    run) wanted+=("${run[@]}") ;;
+    test) wanted+=("${test[@]}" "${run[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
     screenshots) wanted+=("${screenshots[@]}") ;;

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarvo and starts it (build/tarvo) on the
-# user's display.  The files beside the program are the user's: the build
-# writes the sample DEFAULT.QP only where none exists, and neither the build
-# nor this script touches TARVO.CFG.
+# user's display, with the programs that its sample QuickPick entries start.
+# The files beside the program are the user's: the build writes the sample
+# DEFAULT.QP and the default TARVO.CFG only where none exists.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The tree's build directory also builds the tests, so their packages come too.
-bash scripts/packages.sh build test
+bash scripts/packages.sh build test run
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target tarvo
 

@@ -38,8 +38,8 @@ TEST_F(UiSampleQuickPickTest, TheSampleOffersFiveDesktopProgramsInTheMenu) {
   };
   const Expected expected[] = {{"x-terminal-emulator", "", SSF_TYPE_PM},
                                {"editor", "", SSF_TYPE_WINDOWEDVDM},
-                               {"xdg-open", "~", SSF_TYPE_PM},
-                               {"gnome-calculator", "", SSF_TYPE_PM},
+                               {"mc", "", SSF_TYPE_WINDOWEDVDM},
+                               {"xcalc", "", SSF_TYPE_PM},
                                {"top", "", SSF_TYPE_WINDOWEDVDM}};
   ASSERT_EQ(starter.starts().size(), 5u);
   for (size_t i = 0; i < 5; ++i) {

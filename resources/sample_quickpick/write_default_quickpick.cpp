@@ -1,5 +1,5 @@
 // Writes the sample QuickPick file "DEFAULT.QP" that the build puts beside
-// the program: five programs a Debian desktop has.  An existing file is the
+// the program: five programs that start on a Debian 12 desktop.  An existing file is the
 // user's own table and is left alone.
 //
 // Usage: write_default_quickpick PATH
@@ -20,10 +20,15 @@ struct SampleEntry {
   LONG appType;  // 0: started as it is, 2: in a terminal window
 };
 
-// Each caption fits the 28 characters the Edit dialog keeps.
+// Each caption fits the 28 characters the Edit dialog keeps.  Every program
+// is one that a Debian desktop has through its alternatives (the terminal,
+// the editor) or in a small package that the run command installs (mc,
+// x11-apps for xcalc, procps for top).
 constexpr SampleEntry sampleEntries[QUICKPICK_ENTRIES] = {
-    {"Terminal", "x-terminal-emulator", "", 0}, {"Text Editor", "editor", "", 2},
-    {"File Manager", "xdg-open", "~", 0},       {"Calculator", "gnome-calculator", "", 0},
+    {"Terminal", "x-terminal-emulator", "", 0},
+    {"Text Editor", "editor", "", 2},
+    {"File Manager", "mc", "", 2},
+    {"Calculator", "xcalc", "", 0},
     {"System Monitor", "top", "", 2},
 };
 
