@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for SECONDS (default
-# 60).  The corpus lives in a temporary directory; nothing in the source tree
-# is written.
+# Builds the libFuzzer targets with clang, one for each reader of outside
+# input, and runs each for SECONDS (default 60) shared out among them, at
+# least 10 each.  The corpora live in a temporary directory; nothing in the
+# source tree is written.
 #   FUZZ_BUILD_DIR   build directory (default build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,9 +12,20 @@ bash scripts/packages.sh fuzz
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DTARVO_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tarvo_fuzz_files
+cmake --build "$build" -j "$(nproc)" --target tarvo_fuzz_all
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-# Inputs up to two full QuickPick files with a CR before every byte.
-"$build/tests/fuzz/tarvo_fuzz_files" -max_total_time="$seconds" -max_len=6600 -print_final_stats=1 "$corpus"
+
+# Each target and the longest input worth trying: two full QuickPick files
+# with a CR before every byte; a typed command well past the field's 50.
+targets=(files:6600 commands:512)
+each=$(( seconds / ${#targets[@]} ))
+[ "$each" -lt 10 ] && each=10
+for target in "${targets[@]}"; do
+  name=${target%%:*}
+  mkdir -p "$corpus/$name"
+  echo "fuzzing $name for $each s"
+  "$build/tests/fuzz/tarvo_fuzz_$name" -max_total_time="$each" -max_len="${target##*:}" -print_final_stats=1 \
+    "$corpus/$name"
+done
