@@ -177,6 +177,12 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_DESTROY:
       saveSettings();
       return 0;
+    case WM_SAVEAPPLICATION:
+      // The desktop's session is ending or being saved: the settings are
+      // written now as well, so that a logout that never lets the program
+      // reach WM_DESTROY keeps them.
+      saveSettings();
+      return 0;
     case UM_APPLYFLOAT:
       applyFloatSettings(hwnd);
       return 0;

@@ -85,6 +85,7 @@ struct Core {
   std::list<std::string> postedTexts;
   bool initialized = false;
   bool queueCreated = false;
+  bool endRequested = false;  // the desktop asked the program to end; asked once
   ERRORID lastError = 0;
 };
 
@@ -187,8 +188,12 @@ inline constexpr ULONG WMP_INPUTFILEDIALOG = 0x0F2D;   // hwnd: the dialog; mp1:
 inline constexpr ULONG WMP_INPUTHELPLINK = 0x0F2E;     // hwnd: help instance; mp1: panel id
 inline constexpr ULONG WMP_INPUTHELPCLOSED = 0x0F2F;   // hwnd: help instance
 inline constexpr ULONG WMP_HELPVIEWERCLOSED = 0x0F30;  // to the help instance's procedure
+inline constexpr ULONG WMP_INPUTENDREQUEST = 0x0F40;   // the desktop asks the program to end
+inline constexpr ULONG WMP_INPUTSAVEREQUEST = 0x0F41;  // mp1, mp2: the function and data told when done
+inline constexpr ULONG WMP_SAVEREQUESTDONE = 0x0F42;   // mp1, mp2: as WMP_INPUTSAVEREQUEST
 inline bool isInputMessage(ULONG msg) {
-  return msg >= WMP_INPUTKEY && msg <= WMP_INPUTHELPCLOSED;
+  return (msg >= WMP_INPUTKEY && msg <= WMP_INPUTHELPCLOSED) || msg == WMP_INPUTENDREQUEST ||
+         msg == WMP_INPUTSAVEREQUEST;
 }
 // Turns an input message into the message to deliver (true), or acts on it
 // itself or drops it (false).

@@ -142,6 +142,22 @@ void deactivateByWindowManager(HWND topLevel) {
 
 namespace core {
 
+namespace {
+
+// WM_SAVEAPPLICATION to the client of each main window, and after them the
+// message that tells the asker they are done.
+void postSaveApplication(MPARAM done, MPARAM data) {
+  const Core& c = coreState();
+  for (HWND top : c.desktop.children) {
+    const Window* w = findRealWindow(top);
+    if (w != nullptr && !w->isDialog && w->client != 0 && findRealWindow(w->client) != nullptr)
+      postMessage(w->client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
+  }
+  postMessage(0, WMP_SAVEREQUESTDONE, done, data);
+}
+
+}  // namespace
+
 bool translateInput(QMSG& q) {
   Core& c = coreState();
   const HWND hwnd = q.hwnd;
@@ -219,6 +235,14 @@ bool translateInput(QMSG& q) {
       if (!isRealWindow(hwnd) || isInputBlocked(hwnd)) return false;
       q = message(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE), q.time);
       return true;
+    case WMP_INPUTENDREQUEST:
+      if (c.endRequested) return false;
+      c.endRequested = true;
+      q = message(0, WM_QUIT, MPVOID, MPVOID, q.time);
+      return true;
+    case WMP_INPUTSAVEREQUEST:
+      postSaveApplication(q.mp1, q.mp2);
+      return false;
     case WMP_INPUTACTIVATE:
       if (!isRealWindow(hwnd) || findWindow(hwnd)->parent != HWND_DESKTOP) return false;
       if (LONGFROMMP(q.mp1))
@@ -327,6 +351,14 @@ void inputHelpLink(HWND helpInstance, USHORT panelId) {
 
 void inputHelpClosed(HWND helpInstance) {
   postInput(helpInstance, WMP_INPUTHELPCLOSED);
+}
+
+void inputEndRequest() {
+  postInput(0, WMP_INPUTENDREQUEST);
+}
+
+void inputSaveRequest(void (*done)(void*), void* data) {
+  postInput(0, WMP_INPUTSAVEREQUEST, reinterpret_cast<MPARAM>(done), data);
 }
 
 }  // namespace platform

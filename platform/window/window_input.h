@@ -60,6 +60,18 @@ void inputMenuEnd();
 // The system menu's Close or the window manager's close button.
 void inputCloseRequest(HWND topLevel);
 
+// The desktop asks the program to end (a signal from the system, the session
+// manager's die): the message loops end as after WM_QUIT, each modal window
+// unanswered, so the program ends the way its own Exit ends it.  Asked again
+// while the program ends, it is not asked twice.
+void inputEndRequest();
+
+// The desktop asks the program to save what it keeps (the session manager's
+// save-yourself): WM_SAVEAPPLICATION goes to the client window of each main
+// window (a top-level frame that is no dialog) when the input's turn comes,
+// and once they have handled it, done(data) is called.
+void inputSaveRequest(void (*done)(void*), void* data);
+
 // The window manager activated or deactivated a top-level window.
 void inputActivate(HWND topLevel, bool active);
 

@@ -134,6 +134,10 @@ MRESULT dispatchMessage(const QMSG& q) {
     releaseText(q.mp1);
     return r;
   }
+  if (q.msg == WMP_SAVEREQUESTDONE) {
+    if (q.mp1) reinterpret_cast<void (*)(void*)>(q.mp1)(q.mp2);
+    return 0;
+  }
   if (q.hwnd == 0) return 0;
   return WinSendMsg(q.hwnd, q.msg, q.mp1, q.mp2);
 }
