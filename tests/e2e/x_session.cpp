@@ -231,6 +231,16 @@ bool XServer::screenshot(const std::string& pngPath) const {
   return runCommand({"import", "-window", "root", pngPath}, name_) == 0;
 }
 
+void XServer::killServer() {
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  if (server_ > 0) {
+    ::kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+  }
+  server_ = -1;
+}
+
 TarvoRun::TarvoRun(const XServer& x) : x_(x) {
   programDir_ = root_.file("program");
   home_ = root_.file("home");

@@ -64,6 +64,9 @@ class XServer {
   bool clickAt(int x, int y) const;
   // A screenshot of the whole screen.
   bool screenshot(const std::string& pngPath) const;
+  // Ends the server at once, as a crash or the end of a desktop session
+  // does; this object's own connection is closed first.
+  void killServer();
 
  private:
   std::string name_;
@@ -88,6 +91,7 @@ class TarvoRun {
 
   bool start();
   bool running();
+  pid_t pid() const { return pid_; }
   // Waits for the program's end; its exit status, or nullopt on timeout.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

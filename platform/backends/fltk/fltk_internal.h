@@ -91,6 +91,10 @@ void forgetFocusOf(HWND hwnd);
 void deliverPaste();
 void forgetPasteTarget(HWND hwnd);
 
+// The session manager, where the desktop has one (fltk_session_client.cpp):
+// its connection is watched from the first wait on.
+void connectSessionManager();
+
 // Raise (fltk_raise.cpp).
 void raiseWithOwned(HWND hwnd);
 
