@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/e2e/x_session.h"
+#include "tests/elf_image.h"
 #include "tests/helpers/helper_record.h"
 #include "tests/temp_dir.h"
 
@@ -336,6 +337,149 @@ TEST_F(TarvoEndToEnd, TabCompletesAndUpRecallsACommandOfTheRunBefore) {
   clickEntryField();
   ASSERT_TRUE(x->keys(frame, {"Up", "Up", "Return"}));
   EXPECT_EQ(started(), (std::vector<std::string>{"xterm", run->home() + "/Documents/"}));
+}
+
+// What a person reads in a window: its pixels, enlarged, through OCR.  An
+// accent is a few pixels at the system font's size, and OCR reads it at some
+// enlargements and not at others; the texts read at 3x, 2x and 3.5x are
+// given together, and a letter a person can see is in one of them.  A box
+// or a wrong letter is in none.
+std::string readTextFromPixels(const XServer& x, XWindowId window, const std::string& directory) {
+  const std::string shot = directory + "/ocr.png", big = directory + "/ocr-big.png",
+                    base = directory + "/ocr";
+  if (e2e::runCommand({"import", "-window", std::to_string(window), shot}, x.name()) != 0)
+    return "(no screenshot)";
+  std::string texts;
+  for (const char* scale : {"300%", "200%", "350%"}) {
+    if (e2e::runCommand({"convert", shot, "-filter", "Lanczos", "-resize", scale, big}, x.name()) != 0 ||
+        e2e::runCommand({"tesseract", big, base, "--psm", "11"}, x.name()) != 0)
+      return "(no OCR)";
+    std::optional<Bytes> text = readBytes(base + ".txt");
+    if (text) texts += std::string(text->begin(), text->end()) + "\n";
+  }
+  return texts;
+}
+
+// Accented arguments typed into the field reach the program whole, and the
+// program's environment holds nothing of how Tarvo itself was started or of
+// what its toolkit set.
+TEST_F(TarvoEndToEnd, AccentedArgumentsReachTheProgramAndTarvosOwnVariablesDoNot) {
+  testing_files::TempDir shared;
+  const std::string bin = shared.file("bin");
+  fs::create_directories(bin);
+  fs::create_symlink(helperPath("graphical_recorder"), bin + "/probe");
+  const char* const launcherOnly[] = {"WINDOWID", "BAMF_DESKTOP_FILE_HINT", "FLTK_SCHEME",
+                                      "DESKTOP_STARTUP_ID", "GIO_LAUNCHED_DESKTOP_FILE"};
+  std::map<std::string, std::string> environment{{"PATH", bin + ":/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
+  for (const char* name : launcherOnly) environment[name] = "tarvo-own";
+  environment["FLTK_SCHEME"] = "plastic";
+  // The graphical recorder is started directly in the default session.
+  startTarvo(settingsImage(1, 30, 0), tableImage({}), 1024, 768, environment);
+  const std::string record = run->recordPath("started");
+  clickEntryField();
+  // xdotool types a capital letter it has no key for as the small one; with
+  // Shift held it is the capital, as from a keyboard that has the key.
+  const struct {
+    std::string argument;
+    std::vector<std::string> keys;
+  } rows[] = {{"\xc3\xa9lan", {}}, {"\xc3\x84rger.txt", {"shift+Adiaeresis"}}};
+  for (const auto& row : rows) {
+    const std::string& argument = row.argument;
+    SCOPED_TRACE(argument);
+    ASSERT_TRUE(x->keys(frame, {"ctrl+a", "BackSpace"}));
+    if (row.keys.empty()) {
+      ASSERT_TRUE(x->type(frame, "probe " + argument));
+    } else {
+      ASSERT_TRUE(x->type(frame, "probe "));
+      ASSERT_TRUE(x->keys(frame, row.keys));
+      ASSERT_TRUE(x->type(frame, argument.substr(2)));
+    }
+    ASSERT_TRUE(x->keys(frame, {"Return"}));
+    std::optional<Record> r = waitForRecord(record);
+    ASSERT_TRUE(r.has_value()) << "nothing started";
+    fs::remove(record);
+    EXPECT_EQ(r->argv, (std::vector<std::string>{"probe", argument}));
+    for (const char* name : launcherOnly) EXPECT_FALSE(r->hasVariable(name)) << name;
+  }
+  EXPECT_FALSE(x->findWindow("Fatal Error!").has_value());
+}
+
+// A program for another machine (an aarch64 program on this one, made here
+// as a small ELF image) is refused with 193 in either session option, and
+// no terminal opens for it.
+TEST_F(TarvoEndToEnd, AProgramForAnotherMachineShowsError193AndOpensNoTerminal) {
+  testing_files::TempDir shared;
+  const std::string bin = shared.file("bin");
+  fs::create_directories(bin);
+  const std::string image = elf_image::elfProgram(EM_AARCH64);
+  writeBytes(bin + "/armprog", Bytes(image.begin(), image.end()));
+  fs::permissions(bin + "/armprog", fs::perms::owner_all);
+  const std::string terminalRecord = shared.file("terminal.record");
+  const std::map<std::string, std::string> environment{{"PATH", bin + ":/usr/bin:/bin"},
+                                                       {"TERMINAL", helperPath("fake_terminal")},
+                                                       {"TARVO_TERMINAL_RECORD", terminalRecord}};
+  for (int option : {0, 1}) {
+    SCOPED_TRACE(option == 0 ? "DOS Window" : "OS/2 Window");
+    startTarvo(settingsImage(option, 30, 0), tableImage({}), 1024, 768, environment);
+    const size_t windowsBefore = x->stackingOrder().size();
+    clickEntryField();
+    ASSERT_TRUE(x->type(frame, "armprog"));
+    ASSERT_TRUE(x->keys(frame, {"Return"}));
+    auto box = x->waitForWindow("Fatal Error!");
+    ASSERT_TRUE(box.has_value()) << "no error box";
+    std::this_thread::sleep_for(300ms);  // drawn
+    const std::string text = readTextFromPixels(*x, *box, shared.path());
+    EXPECT_NE(text.find("ERROR 193"), std::string::npos) << text;
+    EXPECT_EQ(x->stackingOrder().size(), windowsBefore + 1) << "a window other than the box came up";
+    EXPECT_FALSE(fs::exists(terminalRecord)) << "a terminal was started";
+    ASSERT_TRUE(x->keys(*box, {"Return"}));
+    EXPECT_TRUE(x->waitForWindowGone("Fatal Error!"));
+    run.reset();
+    x.reset();
+  }
+}
+
+// A QuickPick file of the original platform, its caption "Café" in code
+// page 850: the menu and the Edit dialog show "Café", and Save as without an
+// edit writes the file's own bytes.
+TEST_F(TarvoEndToEnd, ACodePage850CaptionShowsItsLettersAndIsSavedAsItWas) {
+  const Bytes image = tableImage({{"Caf\x82", "/usr/bin/editor", "\x8Erger.txt", 1}});
+  startTarvo(settingsImage(0, 30, 0), image);
+  // The highlight moved off the first item, which OCR reads in dark on
+  // light; the pull-down is the window that came up on top.
+  const std::vector<XWindowId> before = x->stackingOrder();
+  ASSERT_TRUE(x->keys(frame, {"alt+q", "Down"}));
+  std::this_thread::sleep_for(500ms);  // the pull-down drawn
+  const std::vector<XWindowId> after = x->stackingOrder();
+  ASSERT_GT(after.size(), before.size()) << "no pull-down came up";
+  testing_files::TempDir shots;
+  // The letter after "Caf" is what matters (OCR takes the field's border for
+  // a bracket and may read the capital C as small).
+  const std::string menu = readTextFromPixels(*x, after.back(), shots.path());
+  EXPECT_NE(menu.find("af\xc3\xa9"), std::string::npos) << menu;
+  ASSERT_TRUE(x->keys(frame, {"Escape", "Escape"}));
+
+  ASSERT_TRUE(x->keys(frame, {"alt+q", "Up", "Right", "Return"}));
+  auto dialog = x->waitForWindow("Edit Program Properties");
+  ASSERT_TRUE(dialog.has_value());
+  std::this_thread::sleep_for(300ms);
+  const std::string fields = readTextFromPixels(*x, *dialog, shots.path());
+  EXPECT_NE(fields.find("af\xc3\xa9"), std::string::npos) << fields;
+  // OK without an edit.
+  ASSERT_TRUE(x->keys(*dialog, {"Return"}));
+  ASSERT_TRUE(x->waitForWindowGone("Edit Program Properties"));
+
+  ASSERT_TRUE(x->keys(frame, {"alt+f", "s"}));
+  auto save = x->waitForWindow("Save QuickPick File");
+  ASSERT_TRUE(save.has_value());
+  const std::string target = run->home() + "/saved.qp";
+  ASSERT_TRUE(x->keys(*save, {"ctrl+a"}));
+  ASSERT_TRUE(x->type(*save, target));
+  ASSERT_TRUE(x->keys(*save, {"Return"}));
+  ASSERT_TRUE(e2e::waitUntil([&] { return fs::exists(target); }, 10s));
+  std::optional<Bytes> written = readBytes(target);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(*written == testing_files::textModeForm(image)) << "the saved file differs from the one read";
 }
 
 }  // namespace
