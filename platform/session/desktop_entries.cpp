@@ -61,6 +61,7 @@ struct IndexedEntry {
   bool racy = false;                  // changed too shortly before it was read to trust its identity
   std::vector<std::string> programs;  // program path or bare name, and the program's real path
   bool inTerminal = false;
+  StartupTraits startup;
 };
 
 struct DesktopIndex {
@@ -163,6 +164,7 @@ void readDesktopFile(IndexedEntry& entry, const timespec& now) {
   entry.racy = isRacyIdentity(entry.link, now) || isRacyIdentity(entry.target, now);
   entry.programs.clear();
   entry.inTerminal = false;
+  entry.startup = StartupTraits{};
 
   if (entry.target.size < 0 || !S_ISREG(entry.target.mode) || entry.target.size > kMaxDesktopFileBytes)
     return;
@@ -172,7 +174,8 @@ void readDesktopFile(IndexedEntry& entry, const timespec& now) {
   if (!file.readAt(0, text.data(), text.size())) return;
 
   bool inMainGroup = false;
-  std::string type, exec, terminal, hidden;
+  std::string type, exec, terminal, hidden, startupNotify;
+  StartupTraits startup;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -197,11 +200,18 @@ void readDesktopFile(IndexedEntry& entry, const timespec& now) {
     if (key == "Exec") exec = unescapeValue(value);
     if (key == "Terminal") terminal = value;
     if (key == "Hidden") hidden = value;
+    if (key == "StartupNotify") startupNotify = value;
+    if (key == "StartupWMClass") startup.wmClass = unescapeValue(value);
+    if (key == "Icon") startup.icon = unescapeValue(value);
+    if (key == "Name") startup.name = unescapeValue(value);
   }
   if (type != "Application" || hidden == "true") return;
   const std::string program = execProgram(exec);
   if (program.empty()) return;
   entry.inTerminal = terminal == "true";
+  startup.notify = startupNotify == "true";
+  startup.refuses = startupNotify == "false";
+  entry.startup = std::move(startup);
   entry.programs.push_back(program);
   if (program[0] == '/') {
     char resolved[PATH_MAX];
@@ -329,9 +339,11 @@ namespace {
 // so each of these few entries is checked against its identity and read again
 // when it changed; entries that name other programs are not touched, which
 // keeps a start's cost apart from the number of entries installed.
-int entryKindFor(DesktopIndex& index, const std::string& program) {
+// The positions of the entries naming program, each read again first if its
+// file changed; nullptr when there are none.
+const std::vector<size_t>* currentEntriesFor(DesktopIndex& index, const std::string& program) {
   auto it = index.entriesByProgram.find(program);
-  if (it == index.entriesByProgram.end()) return -1;
+  if (it == index.entriesByProgram.end()) return nullptr;
   const std::vector<size_t> positions = it->second;  // a copy: reading again may change the list
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
@@ -347,26 +359,47 @@ int entryKindFor(DesktopIndex& index, const std::string& program) {
     registerEntry(index, position);
   }
   it = index.entriesByProgram.find(program);
-  if (it == index.entriesByProgram.end()) return -1;
-  // When entries disagree about one program, the terminal wins: a graphical
-  // program in a spare terminal still works, a text program without one is
-  // invisible.
-  bool inTerminal = false;
-  for (size_t position : it->second) inTerminal = inTerminal || index.entries[position].inTerminal;
-  return inTerminal ? 0 : 1;
+  return it == index.entriesByProgram.end() ? nullptr : &it->second;
+}
+
+// The entries that run the program at path: those naming the path, else its
+// real path, else, as an entry that names its program without a directory
+// runs whichever one the search path finds, its name alone.
+const std::vector<size_t>* entriesRunning(DesktopIndex& index, const std::string& path) {
+  if (const std::vector<size_t>* found = currentEntriesFor(index, path)) return found;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved))
+    if (const std::vector<size_t>* found = currentEntriesFor(index, resolved)) return found;
+  return currentEntriesFor(index, baseName(path));
 }
 
 }  // namespace
 
 int desktopEntryKind(const std::string& path) {
   DesktopIndex& index = currentDesktopIndex();
-  if (int kind = entryKindFor(index, path); kind >= 0) return kind;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved))
-    if (int kind = entryKindFor(index, resolved); kind >= 0) return kind;
-  // An entry that names its program without a directory runs whichever one
-  // the search path finds, so the name alone matches.
-  return entryKindFor(index, baseName(path));
+  const std::vector<size_t>* positions = entriesRunning(index, path);
+  if (positions == nullptr) return -1;
+  // When entries disagree about one program, the terminal wins: a graphical
+  // program in a spare terminal still works, a text program without one is
+  // invisible.
+  bool inTerminal = false;
+  for (size_t position : *positions) inTerminal = inTerminal || index.entries[position].inTerminal;
+  return inTerminal ? 0 : 1;
+}
+
+std::optional<StartupTraits> desktopEntryStartup(const std::string& path) {
+  DesktopIndex& index = currentDesktopIndex();
+  const std::vector<size_t>* positions = entriesRunning(index, path);
+  if (positions == nullptr) return std::nullopt;
+  // Of several entries, the most important one that takes part speaks: the
+  // positions follow the directories' order.
+  std::vector<size_t> ordered = *positions;
+  std::sort(ordered.begin(), ordered.end());
+  for (size_t position : ordered) {
+    const StartupTraits& traits = index.entries[position].startup;
+    if (traits.notify || !traits.wmClass.empty()) return traits;
+  }
+  return index.entries[ordered.front()].startup;
 }
 
 }  // namespace platform

@@ -230,10 +230,12 @@ std::vector<std::string> environmentForSession(char** envp, const std::string& w
 }
 
 int spawnIndependentProcess(const std::string& path, const std::vector<std::string>& argv,
-                            const std::string& workingDirectory, pid_t* processId) {
+                            const std::string& workingDirectory, const std::vector<std::string>& added,
+                            pid_t* processId) {
   // Everything the new processes need is made before the fork.
   std::vector<std::string> argvCopy = argv;
   std::vector<std::string> environment = environmentForSession(environ, workingDirectory);
+  environment.insert(environment.end(), added.begin(), added.end());
   std::vector<char*> argvPointers = pointersTo(argvCopy);
   std::vector<char*> environmentPointers = pointersTo(environment);
 

@@ -19,6 +19,7 @@
 #include "platform/session/script_check.h"
 #include "platform/session/session_errors.h"
 #include "platform/session/session_starter.h"
+#include "platform/session/startup_notification.h"
 #include "platform/session/terminal_finder.h"
 #include "platform/session/unreadable_program.h"
 
@@ -153,9 +154,21 @@ class RealSessionStarter : public SessionStarter {
       failedObject = terminal.path;
     }
 
+    // The sequence is announced before the program can show a window.
+    StartupNotifier* notifier = startupNotifier();
+    const std::optional<StartupSequence> startup =
+        notifier ? startupSequenceFor(path, argv[0], notifier->userActionTime()) : std::nullopt;
+    std::vector<std::string> added;
+    if (startup) {
+      notifier->beginStartup(*startup);
+      added.push_back("DESKTOP_STARTUP_ID=" + startup->id);
+    }
     pid_t started = 0;
-    if (int error = spawnIndependentProcess(path, argv, sessionDirectory(home), &started))
+    if (int error = spawnIndependentProcess(path, argv, sessionDirectory(home), added, &started)) {
+      if (startup) notifier->endStartup(startup->id);
       return sessionErrorFromErrno(error);
+    }
+    if (startup) notifier->watchStartup(startup->id, started);
     // The process leads its own session, so its id is the session's id too.
     if (sessionId) *sessionId = static_cast<ULONG>(started);
     if (processId) *processId = static_cast<PID>(started);

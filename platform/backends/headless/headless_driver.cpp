@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/backends/headless/modal_log.h"
+#include "platform/backends/headless/startup_record.h"
 #include "platform/window/window_core.h"
 #include "platform/window/window_input.h"
 #include "platform/window/window_view.h"
@@ -294,6 +295,7 @@ void reset() {
   forgetShownFileDialogs();
   forgetFileDialogAnswers();
   setProgramResourceModule(nullptr);
+  resetStartupRecord();
 }
 
 void setRecorder(WindowBackend* recorder) {
