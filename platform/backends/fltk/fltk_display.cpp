@@ -237,7 +237,8 @@ void internAtomsAtOnce(Display* d) {
       "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE",
       "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA", "_NET_WM_ICON",
       "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
-      "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_FRAME_EXTENTS"};
+      "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_FRAME_EXTENTS",
+      "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO"};
   // clang-format on
   Atom atoms[std::size(names)];
   (void)XInternAtoms(d, const_cast<char**>(names), int(std::size(names)), False, atoms);
@@ -296,6 +297,7 @@ bool FltkBackend::open() {
   Fl::set_font(FL_FREE_FONT + 1, "BNimbus Mono PS");
   Fl::scheme("none");
   watchFrameExtents();
+  startStartupNotification();
   FontChoice sys = systemFont();
   fl_font(sys.face, sys.size);
   static const char sample[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -11,6 +11,7 @@
 //   fltk_selection.cpp  the clipboard, the primary selection and pastes
 //   fltk_wait.cpp       the clock and the wait for the next event
 //   fltk_raise.cpp      raising a top-level with the windows it owns
+//   fltk_startup.cpp    startup notification for the programs started
 //   fltk_backend.cpp    the backend object, and the file dialog and help
 //                       viewer handed on to fltk_dialogs.cpp
 #pragma once
@@ -97,5 +98,9 @@ void connectSessionManager();
 
 // Raise (fltk_raise.cpp).
 void raiseWithOwned(HWND hwnd);
+
+// Startup notification (fltk_startup.cpp): installs the session manager's
+// notifier and notes the time of each key press and click.
+void startStartupNotification();
 
 }  // namespace platform::fltk

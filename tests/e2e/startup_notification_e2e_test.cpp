@@ -1,0 +1,276 @@
+// Startup notification with the real program on a real X server: a listener
+// on the root window hears the messages a desktop's startup monitor hears,
+// and a probe program with a desktop entry of its own records the id it was
+// given and shows a window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/session/startup_messages.h"
+#include "tests/e2e/x_session.h"
+#include "tests/helpers/helper_record.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using helper_record::helperPath;
+using helper_record::Record;
+using helper_record::waitForRecord;
+using testing_files::Bytes;
+
+// What the listener wrote (tests/helpers/startup_listener.c), one line each.
+struct Heard {
+  long long ms;
+  std::string kind;  // ready, message, map, key, button
+  std::string rest;
+};
+
+class Listener {
+ public:
+  Listener(const std::string& display, const std::string& path) : path_(path) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      execl(helperPath("startup_listener").c_str(), "startup_listener", path.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Listener() {
+    if (pid_ <= 0) return;
+    (void)kill(pid_, SIGTERM);
+    (void)waitpid(pid_, nullptr, 0);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  std::vector<Heard> heard() const {
+    std::vector<Heard> lines;
+    std::ifstream in(path_);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      Heard h;
+      words >> h.ms >> h.kind;
+      std::getline(words >> std::ws, h.rest);
+      lines.push_back(h);
+    }
+    return lines;
+  }
+  // The messages heard, read as the protocol says, in order.
+  std::vector<platform::StartupMessage> messages() const {
+    std::vector<platform::StartupMessage> found;
+    for (const Heard& h : heard())
+      if (h.kind == "message")
+        if (auto m = platform::parseStartupMessage(h.rest)) found.push_back(*m);
+    return found;
+  }
+  // Where in heard() the first line from `from` on of this kind with this
+  // text is, -1 for none.
+  long find(const std::string& kind, const std::string& part, size_t from = 0) const {
+    const std::vector<Heard> lines = heard();
+    for (size_t i = from; i < lines.size(); ++i)
+      if (lines[i].kind == kind && lines[i].rest.find(part) != std::string::npos) return long(i);
+    return -1;
+  }
+  // Whether the listener heard the key pressed at this server time; it may
+  // write what it hears a little after the started program has run.
+  bool heardKeyAt(const std::string& keysym, const std::string& time) const {
+    return e2e::waitUntil(
+        [&] {
+          for (const Heard& h : heard())
+            if (h.kind == "key" && h.rest == keysym + " " + time) return true;
+          return false;
+        },
+        10s);
+  }
+  // The server's time of the last press of the key.
+  std::string lastKeyTime(const std::string& keysym) const {
+    std::string time;
+    for (const Heard& h : heard())
+      if (h.kind == "key" && h.rest.rfind(keysym + " ", 0) == 0) time = h.rest.substr(keysym.size() + 1);
+    return time;
+  }
+
+ private:
+  std::string path_;
+  pid_t pid_ = -1;
+};
+
+Bytes settingsWithSessionOption(uint8_t option) {
+  Bytes image(12, 0);
+  image[0] = option;
+  image[4] = 30;  // float interval
+  return image;
+}
+
+// A QuickPick file image whose first entry starts path with arguments as a
+// "PM Application" (type 0).
+Bytes quickPickStarting(const std::string& path, const std::string& arguments) {
+  Bytes image(1620, 0);
+  std::memcpy(image.data(), "Probe", 5);
+  std::memcpy(image.data() + 30, path.data(), std::min<size_t>(path.size(), 259));
+  std::memcpy(image.data() + 290, arguments.data(), std::min<size_t>(arguments.size(), 29));
+  return image;
+}
+
+bool processGone(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!stat || !std::getline(stat, text)) return true;
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+std::string timeOf(const std::string& id) {
+  const size_t at = id.find("_TIME");
+  return at == std::string::npos ? "" : id.substr(at + 5);
+}
+
+class StartupNotificationEndToEnd : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (HasFailure() && x && x->ok())
+      x->screenshot(std::string(TARVO_BUILD_DIR) + "/e2e-failure-startup.png");
+    if (HasFailure() && listener) {
+      std::cerr << "the listener heard:\n";
+      for (const Heard& h : listener->heard())
+        std::cerr << "  " << h.ms << " " << h.kind << " " << h.rest << "\n";
+    }
+    for (long pid : probes)
+      if (!processGone(pid)) (void)kill(pid_t(pid), SIGTERM);
+  }
+
+  // Tarvo with the probe's desktop entry, the listener ready before it.
+  void startTarvo(const Bytes& quickPick) {
+    x = std::make_unique<e2e::XServer>(1024, 768);
+    ASSERT_TRUE(x->ok()) << "Xvfb did not start";
+    listener = std::make_unique<Listener>(x->name(), data.file("heard"));
+    ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("ready", "") >= 0; }, 20s));
+    run = std::make_unique<e2e::TarvoRun>(*x);
+    testing_files::writeBytes(run->programDir() + "/TARVO.CFG", settingsWithSessionOption(1));
+    testing_files::writeBytes(run->programDir() + "/DEFAULT.QP", quickPick);
+    fs::create_directories(data.file("applications"));
+    std::ofstream(data.file("applications/startup-probe.desktop"))
+        << "[Desktop Entry]\nType=Application\nName=Startup Probe\nExec=" << helperPath("startup_probe")
+        << " stay\nIcon=tarvo-probe\nStartupNotify=true\nStartupWMClass=TarvoStartupProbe\n";
+    run->environment["XDG_DATA_HOME"] = data.path();
+    run->environment["TARVO_RECORD"] = record();
+    ASSERT_TRUE(run->start());
+    auto w = x->waitForWindow("Tarvo");
+    ASSERT_TRUE(w.has_value()) << "the main window did not map";
+    frame = *w;
+    std::this_thread::sleep_for(300ms);
+  }
+
+  std::string record() const { return data.file("started.record"); }
+
+  // Types a command into the entry field, replacing what it held, and
+  // presses Enter; gives what the started program recorded.  The field
+  // keeps the focus from the first click on.
+  std::optional<Record> typeAndStart(const std::string& command) {
+    (void)unlink(record().c_str());  // absent before the first start
+    e2e::XServer::Geometry g = x->geometry(frame);
+    if (!clicked && !x->clickAt(g.x + 47, g.y + g.height - 14)) return std::nullopt;
+    clicked = true;
+    std::vector<std::string> erase = {"key", "--delay", "10", "End"};
+    erase.insert(erase.end(), 50, "BackSpace");
+    if (!x->xdotool(erase)) return std::nullopt;
+    if (!x->type(frame, command) || !x->keys(frame, {"Return"})) return std::nullopt;
+    std::optional<Record> r = waitForRecord(record());
+    if (r) probes.push_back(r->pid);
+    return r;
+  }
+
+  testing_files::TempDir data;
+  std::unique_ptr<e2e::XServer> x;
+  std::unique_ptr<Listener> listener;
+  std::unique_ptr<e2e::TarvoRun> run;
+  XWindowId frame = 0;
+  std::vector<long> probes;
+  bool clicked = false;
+};
+
+TEST_F(StartupNotificationEndToEnd, ATypedStartIsAnnouncedBeforeItsWindowAndEndedAfter) {
+  startTarvo(quickPickStarting(helperPath("startup_probe"), "stay"));
+  // A program without an entry first: it gets no id, and sends nothing.
+  std::optional<Record> plain = typeAndStart("graphical_recorder");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_FALSE(plain->hasVariable("DESKTOP_STARTUP_ID"));
+
+  // The probe ends its sequence itself, then exits: Tarvo adds no remove.
+  std::optional<Record> ending = typeAndStart("startup_probe end");
+  ASSERT_TRUE(ending.has_value());
+  const std::string endingId = ending->variable("DESKTOP_STARTUP_ID").value_or("");
+  ASSERT_NE(endingId, "");
+  EXPECT_TRUE(listener->heardKeyAt("Return", timeOf(endingId)));
+  EXPECT_EQ(timeOf(endingId), listener->lastKeyTime("Return"));
+  ASSERT_TRUE(e2e::waitUntil([&] { return processGone(ending->pid); }, 20s));
+
+  // The probe exits once its window is mapped: Tarvo ends the sequence.
+  std::optional<Record> exiting = typeAndStart("startup_probe exit");
+  ASSERT_TRUE(exiting.has_value());
+  const std::string id = exiting->variable("DESKTOP_STARTUP_ID").value_or("");
+  ASSERT_NE(id, "");
+  EXPECT_NE(id, endingId);
+  EXPECT_TRUE(listener->heardKeyAt("Return", timeOf(id)));
+  EXPECT_EQ(timeOf(id), listener->lastKeyTime("Return"));
+  ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("message", "remove: ID=" + id) >= 0; }, 20s));
+
+  const std::vector<platform::StartupMessage> messages = listener->messages();
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[0].type, "new");
+  EXPECT_EQ(messages[0].keys.at("ID"), endingId);
+  EXPECT_EQ(messages[1].type, "remove");
+  EXPECT_EQ(messages[1].keys.at("ID"), endingId);
+  EXPECT_EQ(messages[2].type, "new");
+  EXPECT_EQ(messages[2].keys, (std::map<std::string, std::string>{{"ID", id},
+                                                                  {"NAME", "Startup Probe"},
+                                                                  {"SCREEN", "0"},
+                                                                  {"BIN", "startup_probe"},
+                                                                  {"ICON", "tarvo-probe"},
+                                                                  {"WMCLASS", "TarvoStartupProbe"}}));
+  EXPECT_EQ(messages[3].type, "remove");
+  // In the server's order: announced, the window, ended.
+  const long announced = listener->find("message", "new: ID=" + id);
+  std::string window;
+  std::ifstream(record() + ".window") >> window;
+  ASSERT_NE(window, "");
+  // Window ids come back for a later client: the probe's is the first map
+  // of it after the announcement.
+  const long mapped = listener->find("map", window + " ", size_t(std::max(announced, 0L)));
+  EXPECT_GT(mapped, announced);
+  EXPECT_GT(listener->find("message", "remove: ID=" + id), mapped);
+}
+
+TEST_F(StartupNotificationEndToEnd, AQuickPickStartIsEndedAfterFifteenSecondsWhileTheProgramRuns) {
+  startTarvo(quickPickStarting(helperPath("startup_probe"), "stay"));
+  (void)unlink(record().c_str());
+  ASSERT_TRUE(x->keys(frame, {"alt+q", "Return"}));
+  std::optional<Record> probe = waitForRecord(record());
+  ASSERT_TRUE(probe.has_value());
+  probes.push_back(probe->pid);
+  const std::string id = probe->variable("DESKTOP_STARTUP_ID").value_or("");
+  ASSERT_NE(id, "");
+  EXPECT_TRUE(listener->heardKeyAt("Return", timeOf(id)));
+  EXPECT_EQ(timeOf(id), listener->lastKeyTime("Return"));
+  ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("message", "remove: ID=" + id) >= 0; }, 60s));
+  EXPECT_FALSE(processGone(probe->pid)) << "the probe was to stay";
+  const std::vector<Heard> lines = listener->heard();
+  const long begun = listener->find("message", "new: ID=" + id);
+  const long ended = listener->find("message", "remove: ID=" + id);
+  ASSERT_GE(begun, 0);
+  // Ended by the time-out, not at once (the listener may hear either late).
+  EXPECT_GE(lines[size_t(ended)].ms - lines[size_t(begun)].ms, 10000);
+}
+
+}  // namespace
