@@ -148,12 +148,33 @@ class StartupNotificationEndToEnd : public ::testing::Test {
     }
     for (long pid : probes)
       if (!processGone(pid)) (void)kill(pid_t(pid), SIGTERM);
+    if (windowManager > 0) {
+      (void)kill(windowManager, SIGTERM);
+      (void)waitpid(windowManager, nullptr, 0);
+    }
+  }
+
+  // Openbox, which is itself a startup monitor: it ends a sequence when a
+  // window of its WMCLASS appears, and gives the focus by its time.
+  void startWindowManager() {
+    windowManager = fork();
+    if (windowManager == 0) {
+      setenv("DISPLAY", x->name().c_str(), 1);
+      setenv("HOME", data.path().c_str(), 1);
+      execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::vector<std::string> managed = {"sh", "-c",
+                                              "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"};
+    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::runCommand(managed, x->name()) == 0; }, 20s))
+        << "openbox did not start";
   }
 
   // Tarvo with the probe's desktop entry, the listener ready before it.
-  void startTarvo(const Bytes& quickPick) {
+  void startTarvo(const Bytes& quickPick, bool withWindowManager = false) {
     x = std::make_unique<e2e::XServer>(1024, 768);
     ASSERT_TRUE(x->ok()) << "Xvfb did not start";
+    if (withWindowManager) startWindowManager();
     listener = std::make_unique<Listener>(x->name(), data.file("heard"));
     ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("ready", "") >= 0; }, 20s));
     run = std::make_unique<e2e::TarvoRun>(*x);
@@ -166,13 +187,25 @@ class StartupNotificationEndToEnd : public ::testing::Test {
     run->environment["XDG_DATA_HOME"] = data.path();
     run->environment["TARVO_RECORD"] = record();
     ASSERT_TRUE(run->start());
-    auto w = x->waitForWindow("Tarvo");
-    ASSERT_TRUE(w.has_value()) << "the main window did not map";
-    frame = *w;
+    // Under a window manager the window is not a child of the root window,
+    // where the server's own search looks.
+    ASSERT_TRUE(e2e::waitUntil([&] { return (frame = visibleWindowNamed("Tarvo")) != 0; }, 20s))
+        << "the main window did not map";
     std::this_thread::sleep_for(300ms);
   }
 
   std::string record() const { return data.file("started.record"); }
+
+  XWindowId visibleWindowNamed(const std::string& name) const {
+    const std::string command =
+        "DISPLAY=" + x->name() + " xdotool search --onlyvisible --name '^" + name + "$'";
+    FILE* found = popen(command.c_str(), "r");
+    if (found == nullptr) return 0;
+    unsigned long window = 0;
+    if (fscanf(found, "%lu", &window) != 1) window = 0;
+    (void)pclose(found);  // its status says no more than the output did
+    return window;
+  }
 
   // Types a command into the entry field, replacing what it held, and
   // presses Enter; gives what the started program recorded.  The field
@@ -198,10 +231,11 @@ class StartupNotificationEndToEnd : public ::testing::Test {
   XWindowId frame = 0;
   std::vector<long> probes;
   bool clicked = false;
+  pid_t windowManager = -1;
 };
 
 TEST_F(StartupNotificationEndToEnd, ATypedStartIsAnnouncedBeforeItsWindowAndEndedAfter) {
-  startTarvo(quickPickStarting(helperPath("startup_probe"), "stay"));
+  ASSERT_NO_FATAL_FAILURE(startTarvo(quickPickStarting(helperPath("startup_probe"), "stay")));
   // A program without an entry first: it gets no id, and sends nothing.
   std::optional<Record> plain = typeAndStart("graphical_recorder");
   ASSERT_TRUE(plain.has_value());
@@ -253,7 +287,7 @@ TEST_F(StartupNotificationEndToEnd, ATypedStartIsAnnouncedBeforeItsWindowAndEnde
 }
 
 TEST_F(StartupNotificationEndToEnd, AQuickPickStartIsEndedAfterFifteenSecondsWhileTheProgramRuns) {
-  startTarvo(quickPickStarting(helperPath("startup_probe"), "stay"));
+  ASSERT_NO_FATAL_FAILURE(startTarvo(quickPickStarting(helperPath("startup_probe"), "stay")));
   (void)unlink(record().c_str());
   ASSERT_TRUE(x->keys(frame, {"alt+q", "Return"}));
   std::optional<Record> probe = waitForRecord(record());
@@ -271,6 +305,40 @@ TEST_F(StartupNotificationEndToEnd, AQuickPickStartIsEndedAfterFifteenSecondsWhi
   ASSERT_GE(begun, 0);
   // Ended by the time-out, not at once (the listener may hear either late).
   EXPECT_GE(lines[size_t(ended)].ms - lines[size_t(begun)].ms, 10000);
+}
+
+TEST_F(StartupNotificationEndToEnd, UnderAWindowManagerThatEndsTheSequenceTarvoSendsNoSecondEnd) {
+  ASSERT_NO_FATAL_FAILURE(startTarvo(quickPickStarting(helperPath("startup_probe"), "stay"), true));
+  std::optional<Record> staying = typeAndStart("startup_probe stay");
+  ASSERT_TRUE(staying.has_value());
+  const std::string id = staying->variable("DESKTOP_STARTUP_ID").value_or("");
+  ASSERT_NE(id, "");
+  EXPECT_TRUE(listener->heardKeyAt("Return", timeOf(id)));
+  EXPECT_EQ(timeOf(id), listener->lastKeyTime("Return"));
+  // The window manager ends the sequence as the probe's window appears, and
+  // the probe's window has the focus.
+  ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("message", "remove: ID=" + id) >= 0; }, 20s));
+  const std::vector<Heard> lines = listener->heard();
+  const long begun = listener->find("message", "new: ID=" + id);
+  ASSERT_GE(begun, 0);
+  EXPECT_LT(lines[size_t(listener->find("message", "remove: ID=" + id))].ms - lines[size_t(begun)].ms, 10000)
+      << "not the window manager's end, but Tarvo's after the time-out";
+  std::string window;
+  std::ifstream(record() + ".window") >> window;
+  EXPECT_TRUE(e2e::waitUntil([&] { return x->focusWindow() == std::stoul(window, nullptr, 16); }, 10s));
+  // The probe ends: Tarvo, which heard the end, sends none of its own.  A
+  // later start is the mark: what Tarvo would send for the first comes
+  // before the second's "new:".
+  ASSERT_EQ(kill(pid_t(staying->pid), SIGTERM), 0);
+  ASSERT_TRUE(e2e::waitUntil([&] { return processGone(staying->pid); }, 20s));
+  std::optional<Record> exiting = typeAndStart("startup_probe exit");
+  ASSERT_TRUE(exiting.has_value());
+  const std::string second = exiting->variable("DESKTOP_STARTUP_ID").value_or("");
+  ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("message", "new: ID=" + second) >= 0; }, 20s));
+  size_t ends = 0;
+  for (const platform::StartupMessage& m : listener->messages())
+    if (m.type == "remove" && m.keys.count("ID") && m.keys.at("ID") == id) ++ends;
+  EXPECT_EQ(ends, 1u);
 }
 
 }  // namespace
