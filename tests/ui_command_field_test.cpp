@@ -123,7 +123,11 @@ TEST_F(UiCommandFieldTest, EditingARecalledCommandEditsTheFieldAndDownGivesBackW
 TEST_F(UiCommandFieldTest, WhatEntersTheHistory) {
   auto numbered = [](int from, int to) {
     std::string bytes;
-    for (int i = from; i <= to; ++i) bytes += "c" + std::to_string(i) + "\n";
+    for (int i = from; i <= to; ++i) {
+      bytes += 'c';
+      bytes += std::to_string(i);
+      bytes += '\n';
+    }
     return bytes;
   };
   struct Row {
