@@ -18,8 +18,15 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 
 # Each target and the longest input worth trying: two full QuickPick files
-# with a CR before every byte; a typed command well past the field's 50.
-targets=(files:6600 commands:512)
+# with a CR before every byte; a typed command well past the field's 50; a
+# small program; a desktop entry.  The program and entry targets start from
+# a real program and a real entry.
+targets=(files:6600 commands:512 programs:65536 desktop_entries:4096)
+mkdir -p "$corpus/programs" "$corpus/desktop_entries"
+cp /bin/true "$corpus/programs/true"
+printf '#!/bin/sh\necho\n' > "$corpus/programs/script"
+printf '[Desktop Entry]\nType=Application\nName=Prog\nExec=prog %%U\nTryExec=/usr/bin/prog\nTerminal=true\n' \
+  > "$corpus/desktop_entries/prog.desktop"
 each=$(( seconds / ${#targets[@]} ))
 [ "$each" -lt 10 ] && each=10
 for target in "${targets[@]}"; do
@@ -27,5 +34,6 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus/$name"
   echo "fuzzing $name for $each s"
   "$build/tests/fuzz/tarvo_fuzz_$name" -max_total_time="$each" -max_len="${target##*:}" -print_final_stats=1 \
+    -artifact_prefix="$build/" \
     "$corpus/$name"
 done

@@ -12,16 +12,12 @@
 #include "launch/typed_command.h"
 #include "platform/api/session_manager.h"
 #include "platform/session/argument_words.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/recording_session_starter.h"
 
 namespace {
 
-void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_commands: %s\n", what);
-    abort();
-  }
-}
+using fuzz_support::require;
 
 platform::RecordingSessionStarter& starter() {
   static platform::RecordingSessionStarter s;

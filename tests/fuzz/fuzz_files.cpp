@@ -17,21 +17,18 @@
 #include "files/quick_pick_files.h"
 #include "files/settings.h"
 #include "launch/quick_pick.h"
+#include "platform/api/session_manager.h"
 #include "platform/backends/headless/modal_log.h"
 #include "platform/filesys/module_name.h"
-#include "platform/api/session_manager.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/recording_session_starter.h"
 
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_files: %s\n", what);
-    abort();
-  }
-}
+using fuzz_support::require;
+using fuzz_support::writeFile;
 
 // The program's directory and its recording session manager, for the whole
 // run; the directory goes when the fuzzer exits.
@@ -42,10 +39,7 @@ struct Scene {
 
   Scene() {
     // Memory-backed when there is one: every save syncs its file.
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/tarvo-fuzz-XXXXXX";
-    require(mkdtemp(pattern.data()) != nullptr, "no temporary directory");
-    dir = pattern;
+    dir = fuzz_support::scratchDirectory();
     moduleName.path = dir + "/tarvo";
     platform::overrideModuleName(&moduleName);
     platform::setSessionStarter(&starter);
@@ -60,13 +54,6 @@ struct Scene {
 Scene& scene() {
   static Scene s;
   return s;
-}
-
-void writeFile(const std::string& path, const unsigned char* data, size_t size) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  require(fd >= 0, "cannot write an input file");
-  require(write(fd, data, size) == static_cast<ssize_t>(size), "short write of an input file");
-  close(fd);
 }
 
 // The reading rule, as plainly as it can be put.

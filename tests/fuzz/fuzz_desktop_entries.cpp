@@ -1,0 +1,47 @@
+// Random bytes as a desktop entry among the desktop's applications, read to
+// tell whether a program runs in a terminal: the entry is the only one in
+// the data directories, and the program asked about is the one it is most
+// likely to name.  Besides the sanitizers: the answer is one of the three.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/session/desktop_entries.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+using fuzz_support::require;
+
+struct Scene {
+  std::string dir = fuzz_support::scratchDirectory();
+  Scene() {
+    std::filesystem::create_directories(dir + "/data/applications");
+    std::filesystem::create_directories(dir + "/system");
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (dir + "/system").c_str(), 1);
+  }
+  ~Scene() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Scene scene;
+  // A new file each time, renamed into place as an installer does, so the
+  // index sees a changed directory and a changed entry.
+  const std::string entry = scene.dir + "/data/applications/fuzz.desktop";
+  fuzz_support::writeFile(entry + ".new", data, size);
+  require(std::rename((entry + ".new").c_str(), entry.c_str()) == 0, "cannot put the entry in place");
+  for (const char* program : {"prog", "/usr/bin/prog"}) {
+    const int kind = platform::desktopEntryKind(program);
+    require(kind >= -1 && kind <= 1, "an answer that is none of the three");
+  }
+  return 0;
+}
