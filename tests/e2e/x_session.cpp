@@ -267,6 +267,7 @@ TarvoRun::~TarvoRun() {
 bool TarvoRun::start() {
   std::map<std::string, std::string> env = environment;
   env["DISPLAY"] = x_.name();
+  status_.reset();  // a start after an end is a run of its own
   pid_ = spawn({programDir_ + "/tarvo"}, env);
   return pid_ > 0;
 }
