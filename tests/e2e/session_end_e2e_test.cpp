@@ -180,16 +180,25 @@ TEST_F(SessionEndTest, ASignalOrALostDisplayEndsTarvoAsExitDoes) {
   const struct {
     const char* how;
     int signal;  // 0: the X server is killed
-  } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"the X server killed", 0}};
+    int times;
+  } ends[] = {{"SIGTERM", SIGTERM, 1},
+              {"SIGHUP", SIGHUP, 1},
+              {"SIGINT", SIGINT, 1},
+              {"SIGTERM and SIGHUP at once, as a logout may send them", SIGTERM, 2},
+              {"the X server killed", 0, 1}};
   for (const auto& end : ends) {
     SCOPED_TRACE(end.how);
     startTarvo();
     startTheLingeringProgram();
     changeTheFloatOptions();
-    if (end.signal != 0)
-      ASSERT_EQ(kill(run->pid(), end.signal), 0);
-    else
+    if (end.signal == 0) {
       x->killServer();
+    } else {
+      ASSERT_EQ(kill(run->pid(), end.signal), 0);
+      if (end.times == 2) {
+        ASSERT_EQ(kill(run->pid(), SIGHUP), 0);
+      }
+    }
     EXPECT_EQ(run->waitForExit(20s), std::optional<int>(0));
     expectTheChangeKept();
     expectTheStartedProgramRuns();
