@@ -16,17 +16,15 @@ namespace {
 
 using fuzz_support::require;
 
+// The entry's directory alone among the data directories.
 struct Scene {
-  std::string dir = fuzz_support::scratchDirectory();
+  fuzz_support::ScratchDirectory scratch;
+  std::string applications = scratch.path + "/data/applications";
   Scene() {
-    std::filesystem::create_directories(dir + "/data/applications");
-    std::filesystem::create_directories(dir + "/system");
-    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (dir + "/system").c_str(), 1);
-  }
-  ~Scene() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(scratch.path + "/system");
+    setenv("XDG_DATA_HOME", (scratch.path + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (scratch.path + "/system").c_str(), 1);
   }
 };
 
@@ -36,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Scene scene;
   // A new file each time, renamed into place as an installer does, so the
   // index sees a changed directory and a changed entry.
-  const std::string entry = scene.dir + "/data/applications/fuzz.desktop";
+  const std::string entry = scene.applications + "/fuzz.desktop";
   fuzz_support::writeFile(entry + ".new", data, size);
   require(std::rename((entry + ".new").c_str(), entry.c_str()) == 0, "cannot put the entry in place");
   for (const char* program : {"prog", "/usr/bin/prog"}) {

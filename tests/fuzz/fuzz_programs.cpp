@@ -6,7 +6,6 @@
 // given is one of those a start reports.
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -19,26 +18,18 @@ namespace {
 
 using fuzz_support::require;
 
-struct Scene {
-  std::string dir = fuzz_support::scratchDirectory();
-  ~Scene() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Scene scene;
-  const std::string program = scene.dir + "/program";
+  static fuzz_support::ScratchDirectory scene;
+  const std::string program = scene.path + "/program";
   fuzz_support::writeFile(program, data, size, 0755);
 
   for (const std::string& library : platform::neededLibraries(program))
     require(library.find('\0') == std::string::npos, "a library name with a NUL in it");
   (void)platform::isLoadableElf(data, size);
 
-  const APIRET code = platform::executableFormatError(program, scene.dir);
+  const APIRET code = platform::executableFormatError(program, scene.path);
   const APIRET codes[] = {NO_ERROR,
                           ERROR_FILE_NOT_FOUND,
                           ERROR_PATH_NOT_FOUND,

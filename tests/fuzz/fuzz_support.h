@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace fuzz_support {
@@ -33,5 +34,17 @@ inline void writeFile(const std::string& path, const unsigned char* data, size_t
   require(write(fd, data, size) == static_cast<ssize_t>(size), "short write of an input file");
   close(fd);
 }
+
+// A scratch directory that goes with the object (the fuzzer's exit).
+struct ScratchDirectory {
+  std::string path = scratchDirectory();
+  ScratchDirectory() = default;
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
 
 }  // namespace fuzz_support
