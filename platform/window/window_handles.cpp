@@ -101,7 +101,7 @@ void resetWindowSystem() {
   c.menuOpenPath.clear();
   c.menuModeItem = 0;
   c.postedTexts.clear();
-  c.initialized = c.queueCreated = false;
+  c.initialized = c.queueCreated = c.endRequested = false;
   c.lastError = 0;
 }
 

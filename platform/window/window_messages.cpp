@@ -154,9 +154,12 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
     // ends as if the user had closed the program.
     *pqmsg = QMSG{};
     pqmsg->msg = WM_QUIT;
-    return FALSE;
   }
-  return pqmsg->msg != WM_QUIT;
+  if (pqmsg->msg != WM_QUIT) return TRUE;
+  // The program is ending: a request of the desktop to end it now would
+  // only cut short what its teardown shows (a box that its save failed).
+  coreState().endRequested = true;
+  return FALSE;
 }
 
 MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {

@@ -86,7 +86,7 @@ void watchEverythingOnce() {
   watching = true;
   catchEndingSignals();
   (void)XSetIOErrorHandler(noteDisplayLost);
-  XSetIOErrorExitHandler(fl_display, stayAfterDisplayLost, nullptr);
+  if (fl_display != nullptr) XSetIOErrorExitHandler(fl_display, stayAfterDisplayLost, nullptr);
   connectSessionManager();
 }
 
