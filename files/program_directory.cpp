@@ -4,14 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/api/system_services.h"
+#include "platform/filesys/base_directory.h"
 #include "platform/filesys/file_system_calls.h"
-#include "platform/filesys/home_directory.h"
 #include "platform/filesys/module_name.h"
 
 namespace {
@@ -66,7 +64,7 @@ bool programFileFor(Purpose purpose, const char* baseName, const char* extension
   if (!storeFitting(inConfig, path)) return false;
   // A directory that cannot be made makes the open for writing fail, and
   // the save says so.
-  (void)makeDirectories(configDirectory);
+  (void)platform::makeDirectories(configDirectory);
   return true;
 }
 
@@ -107,26 +105,8 @@ bool programFilePath(const char* baseName, const char* extension, char (&path)[C
   return buildProgramFilePath(module, baseName, extension, path);
 }
 
-bool makeDirectories(const std::string& directory) {
-  for (size_t end = directory.find('/', 1);; end = directory.find('/', end + 1)) {
-    const std::string prefix = directory.substr(0, end);
-    if (!prefix.empty() && platform::fileSystemCalls().mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-      return false;
-    if (end == std::string::npos) return true;
-  }
-}
-
-std::string userBaseDirectory(const char* variable, const char* defaultUnderHome) {
-  const char* base = std::getenv(variable);
-  // The convention ignores a relative value.
-  if (base != nullptr && base[0] == '/') return std::string(base) + "/tarvo";
-  const std::string home = platform::userHomeDirectory();
-  if (home.empty()) return {};
-  return home + "/" + defaultUnderHome + "/tarvo";
-}
-
 std::string userConfigDirectory() {
-  return userBaseDirectory("XDG_CONFIG_HOME", ".config");
+  return platform::userBaseDirectory("XDG_CONFIG_HOME", ".config");
 }
 
 bool programFileToRead(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {

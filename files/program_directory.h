@@ -37,10 +37,3 @@ bool programFileToWrite(const char* baseName, const char* extension, char (&path
 // "$HOME/.config/tarvo" (the home from the password database when HOME is not
 // set); empty when neither is known.
 std::string userConfigDirectory();
-// The same rule for any base directory: "$variable/tarvo", else
-// "$HOME/defaultUnderHome/tarvo" ("XDG_STATE_HOME" and ".local/state").
-std::string userBaseDirectory(const char* variable, const char* defaultUnderHome);
-
-// Makes the directory and any missing parent, private to the user as the
-// base-directory convention asks of directories it creates.
-bool makeDirectories(const std::string& directory);

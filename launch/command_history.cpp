@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "files/program_directory.h"
+#include "platform/filesys/base_directory.h"
 #include "platform/filesys/file_system.h"
+#include "platform/filesys/small_file.h"
 #include "platform/window/utf8_text.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // Far more than a history Tarvo writes (500 lines of at most 50 bytes) ever
 // holds; of a bigger file, which some other program made, only this much is
 // read.
-constexpr ULONG kMostBytesRead = 1 << 20;
+constexpr size_t kMostBytesRead = 1 << 20;
 
 constexpr size_t kNothingShown = std::string::npos;
 
@@ -43,40 +44,12 @@ bool moveToNewest(std::vector<std::string>& commands, std::string_view command) 
   return true;
 }
 
-// The file's bytes, up to kMostBytesRead; false when it is there but could
-// not be read to the end of what is taken.
-bool readHistoryFile(const std::string& path, std::string& bytes, bool& cut) {
-  cut = false;
-  platform::FileHandle file;
-  const APIRET opened = platform::openFileForReading(path.c_str(), &file);
-  if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND) return true;
-  if (opened != NO_ERROR) return false;
-  bool whole = true;
-  char buffer[16384];
-  for (;;) {
-    ULONG got = 0;
-    if (platform::readFile(file, buffer, sizeof buffer, &got) != NO_ERROR) {
-      whole = false;
-      break;
-    }
-    if (got == 0) break;
-    if (bytes.size() + got > kMostBytesRead) {
-      bytes.append(buffer, kMostBytesRead - bytes.size());
-      cut = true;
-      break;
-    }
-    bytes.append(buffer, got);
-  }
-  (void)platform::closeFile(file);  // read only: a failing close loses nothing
-  return whole;
-}
-
 void writeHistoryFile() {
   const std::string path = commandHistoryPath();
   if (path.empty() || !commandHistory.fileWritable) return;
   // Without a state directory the history stays in memory; the replacement
   // below then fails, and that is all.
-  (void)makeDirectories(path.substr(0, path.rfind('/')));
+  (void)platform::makeDirectories(path.substr(0, path.rfind('/')));
   const std::string bytes = formatCommandHistory(commandHistory.commands);
   (void)platform::replaceFileContents(path.c_str(), bytes.data(), static_cast<ULONG>(bytes.size()), 0600);
 }
@@ -90,7 +63,7 @@ CommandHistory initialCommandHistory() {
 }
 
 std::string commandHistoryPath() {
-  const std::string directory = userBaseDirectory("XDG_STATE_HOME", ".local/state");
+  const std::string directory = platform::userBaseDirectory("XDG_STATE_HOME", ".local/state");
   return directory.empty() ? directory : directory + "/history";
 }
 
@@ -125,7 +98,7 @@ void loadCommandHistory(size_t fieldLimit) {
   bool cut = false;
   // A file that would not be read whole is not replaced by the part of it
   // that was: this run keeps its history in memory.
-  h.fileWritable = readHistoryFile(path, bytes, cut);
+  h.fileWritable = platform::readSmallFile(path.c_str(), kMostBytesRead, &bytes, &cut) == NO_ERROR;
   // The last line of a file read only in part is itself cut.
   if (cut) bytes.resize(bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1);
   h.commands = parseCommandHistory(bytes, fieldLimit);
