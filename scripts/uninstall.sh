@@ -3,8 +3,8 @@
 #   bash scripts/uninstall.sh [--prefix DIR] [--purge]     (default ~/.local)
 # Works from DIR/lib/tarvo/install_manifest.txt.  TARVO.CFG and DEFAULT.QP
 # stay when they differ from what was installed (the user's settings and
-# QuickPick entries); --purge removes them too, and those in
-# $XDG_CONFIG_HOME/tarvo.  Nothing outside the manifest is touched, and of the
+# QuickPick entries); --purge removes them too, those in
+# $XDG_CONFIG_HOME/tarvo, the command history and the cached font width.  Nothing outside the manifest is touched, and of the
 # directories only those the install made, once they are empty.
 set -euo pipefail
 
@@ -92,6 +92,13 @@ if [ "$purge" = 1 ]; then
     [ -f "$config_home/tarvo/$name" ] && rm -f "$config_home/tarvo/$name"
   done
   rmdir "$config_home/tarvo" 2>/dev/null || true
+  # The command history and the remembered font width.
+  state_home="${XDG_STATE_HOME:-}"
+  case "$state_home" in /*) ;; *) state_home="$HOME/.local/state" ;; esac
+  rm -f "$state_home/tarvo/history" && rmdir "$state_home/tarvo" 2>/dev/null || true
+  cache_home="${XDG_CACHE_HOME:-}"
+  case "$cache_home" in /*) ;; *) cache_home="$HOME/.cache" ;; esac
+  rm -f "$cache_home/tarvo/font-widths" && rmdir "$cache_home/tarvo" 2>/dev/null || true
 fi
 
 # The menu's cache is rebuilt without the entry, when this run took the entry

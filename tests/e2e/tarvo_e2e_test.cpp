@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -480,6 +481,51 @@ TEST_F(TarvoEndToEnd, ACodePage850CaptionShowsItsLettersAndIsSavedAsItWas) {
   std::optional<Bytes> written = readBytes(target);
   ASSERT_TRUE(written.has_value());
   EXPECT_TRUE(*written == testing_files::textModeForm(image)) << "the saved file differs from the one read";
+}
+
+// The system font's average width, which sizes every dialog, is measured once
+// and remembered in the cache directory: a second start reads it and writes
+// nothing, and a damaged cache is measured anew.  The About box, laid out in
+// dialog units, has the same size each time.
+TEST_F(TarvoEndToEnd, TheSystemFontsWidthIsRememberedAndADamagedCacheMeasuredAgain) {
+  testing_files::TempDir cache;
+  const std::string widths = cache.file("tarvo/font-widths");
+  auto aboutBoxSize = [&]() -> std::pair<int, int> {
+    startTarvo(settingsImage(0, 30, 0), tableImage({}), 1024, 768, {{"XDG_CACHE_HOME", cache.path()}});
+    EXPECT_TRUE(x->keys(frame, {"alt+h", "a"}));
+    auto about = x->waitForWindow("About Tarvo");
+    if (!about) return {0, 0};
+    const XServer::Geometry g = x->geometry(*about);
+    EXPECT_TRUE(x->keys(*about, {"Return"}));
+    EXPECT_TRUE(x->waitForWindowGone("About Tarvo"));
+    chooseExit();
+    EXPECT_EQ(run->waitForExit(), std::optional<int>(0));
+    run.reset();
+    x.reset();
+    return {g.width, g.height};
+  };
+  auto text = [&widths] {
+    const std::optional<Bytes> bytes = readBytes(widths);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("none");
+  };
+
+  const std::pair<int, int> measured = aboutBoxSize();
+  ASSERT_GT(measured.first, 0);
+  const std::string remembered = text();
+  EXPECT_NE(remembered.find(" sample52 "), std::string::npos) << remembered;
+  EXPECT_EQ(std::count(remembered.begin(), remembered.end(), '\n'), 1);
+  const auto writtenAt = fs::last_write_time(widths);
+
+  EXPECT_EQ(aboutBoxSize(), measured);
+  EXPECT_EQ(text(), remembered);
+  EXPECT_EQ(fs::last_write_time(widths), writtenAt);
+
+  const std::string key = remembered.substr(remembered.find(' ') + 1);
+  writeBytes(widths,
+             Bytes(reinterpret_cast<const unsigned char*>("\0\0junk\n"), 7) +
+                 Bytes(reinterpret_cast<const unsigned char*>(("99999 " + key).data()), 6 + key.size()));
+  EXPECT_EQ(aboutBoxSize(), measured);
+  EXPECT_EQ(text().substr(0, remembered.size()), remembered);
 }
 
 }  // namespace

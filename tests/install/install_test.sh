@@ -34,9 +34,9 @@ check() {  # check WHAT COMMAND...: the command's output goes to the log
 }
 
 export HOME="$work/home"
-unset XDG_CONFIG_HOME XDG_DATA_HOME
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
 prefix="$HOME/.local"
-mkdir -p "$prefix/bin" "$prefix/share/applications" "$HOME/.config"
+mkdir -p "$prefix/bin" "$prefix/share/applications" "$HOME/.config" "$HOME/.cache"
 # The user's own files, which neither install nor uninstall may touch.
 printf '#!/bin/sh\n' > "$prefix/bin/mytool"
 printf '[Desktop Entry]\nType=Application\nName=Mine\nExec=mytool\n' > "$prefix/share/applications/mine.desktop"

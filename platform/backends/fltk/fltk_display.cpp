@@ -300,8 +300,7 @@ bool FltkBackend::open() {
   startStartupNotification();
   FontChoice sys = systemFont();
   fl_font(sys.face, sys.size);
-  static const char sample[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  LONG avg = LONG(fl_width(sample) / (sizeof sample - 1) + 0.5);
+  LONG avg = averageCharWidthOfCurrentFont();
   // The character cell with the platform's external leading, so that a
   // dialog unit up is a whole 2 pels at 96 dpi, as the templates were
   // drawn for.

@@ -1,16 +1,141 @@
 // Fonts: the system font, a window's PP_FONTNAMESIZE as an FLTK face and
 // size at the screen's resolution, and the width of a text in it.
+//
+// The system font's average character width is taken from a sample of 52
+// letters, whose glyphs the font library must load and hint, and send to the
+// X server, to measure them: at start-up, before the window maps, that is a
+// good part of what the program pays beyond opening the font.  So the width
+// is remembered in the user's cache directory, one line a font: the width,
+// and what decides it (the font file and its version, the pixel size and how
+// the glyphs are hinted and rendered).  Another font, size, scale or
+// rendering setting finds no line and is measured anew.
+// fl_xftfont, the font fl_font opened, is declared for FLTK's internals;
+// the first FLTK header read declares it.
+#define FL_INTERNALS
+#include <FL/x.H>
+#undef FL_INTERNALS
+
 #include <FL/Enumerations.H>
 #include <FL/fl_draw.H>
+#include <X11/Xft/Xft.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/backends/fltk/fltk_internal.h"
+#include "platform/filesys/base_directory.h"
+#include "platform/filesys/file_system.h"
+#include "platform/filesys/small_file.h"
 #include "platform/window/code_page_text.h"
 
 namespace platform::fltk {
+
+namespace {
+
+constexpr char kSample[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// Part of every key, so that another way of measuring finds none of the old lines.
+constexpr char kMeasureVersion[] = "sample52";
+constexpr size_t kMostFontsRemembered = 16;
+constexpr size_t kMostCacheBytes = 64 * 1024;
+
+// What decides the width of the sample in the font fl_font opened; empty when
+// it cannot be told, and the width is then measured every time.
+std::string currentFontKey() {
+  const auto* font = static_cast<const XftFont*>(fl_xftfont);
+  if (font == nullptr || font->pattern == nullptr) return {};
+  FcObjectSet* objects = FcObjectSetBuild(
+      FC_FILE, FC_INDEX, FC_FONTVERSION, FC_PIXEL_SIZE, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_SPACING,
+      FC_CHAR_WIDTH, FC_HINTING, FC_HINT_STYLE, FC_AUTOHINT, FC_ANTIALIAS, FC_RGBA, FC_LCD_FILTER,
+      FC_EMBOLDEN, FC_EMBEDDED_BITMAP, FC_MATRIX, FC_VERTICAL_LAYOUT, nullptr);
+  if (objects == nullptr) return {};
+  FcPattern* chosen = FcPatternFilter(font->pattern, objects);
+  FcObjectSetDestroy(objects);
+  if (chosen == nullptr) return {};
+  FcChar8* text = FcNameUnparse(chosen);
+  FcPatternDestroy(chosen);
+  if (text == nullptr) return {};
+  std::string key = std::string(kMeasureVersion) + " " + reinterpret_cast<const char*>(text);
+  std::free(text);
+  // A font file replaced in place, by an update, may measure otherwise.
+  FcChar8* file = nullptr;
+  struct stat status;
+  if (FcPatternGetString(font->pattern, FC_FILE, 0, &file) != FcResultMatch ||
+      stat(reinterpret_cast<const char*>(file), &status) != 0)
+    return {};
+  key += " mtime=" + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) +
+         " bytes=" + std::to_string(status.st_size);
+  if (key.find('\n') != std::string::npos) return {};
+  return key;
+}
+
+std::string widthCachePath() {
+  const std::string directory = userBaseDirectory("XDG_CACHE_HOME", ".cache");
+  return directory.empty() ? directory : directory + "/font-widths";
+}
+
+// The width on the line of this key: "WIDTH KEY".  A line that does not
+// read so (a damaged file) is passed over.
+std::optional<LONG> widthOnLine(std::string_view line, std::string_view key) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || blank == 0 || blank > 3 || line.substr(blank + 1) != key)
+    return std::nullopt;
+  LONG width = 0;
+  for (char c : line.substr(0, blank)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    width = width * 10 + (c - '0');
+  }
+  if (width < 1) return std::nullopt;
+  return width;
+}
+
+std::vector<std::string_view> linesOf(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) break;  // a last line without its end was cut
+    lines.push_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The new line first, then the others it leaves room for.  A cache that
+// cannot be written costs a measurement at the next start, nothing more.
+void rememberWidth(const std::string& path, const std::vector<std::string_view>& lines,
+                   const std::string& key, LONG width) {
+  std::string bytes = std::to_string(width) + " " + key + "\n";
+  size_t kept = 1;
+  for (std::string_view line : lines) {
+    if (kept == kMostFontsRemembered) break;
+    const size_t blank = line.find(' ');
+    if (blank == std::string_view::npos || line.substr(blank + 1) == key) continue;
+    bytes.append(line);
+    bytes += '\n';
+    ++kept;
+  }
+  if (!makeDirectories(path.substr(0, path.rfind('/')))) return;
+  (void)replaceFileContents(path.c_str(), bytes.data(), ULONG(bytes.size()));
+}
+
+}  // namespace
+
+LONG averageCharWidthOfCurrentFont() {
+  const std::string key = currentFontKey();
+  const std::string path = key.empty() ? std::string() : widthCachePath();
+  std::string bytes;
+  bool cut = false;
+  if (!path.empty() && readSmallFile(path.c_str(), kMostCacheBytes, &bytes, &cut) != NO_ERROR) bytes.clear();
+  const std::vector<std::string_view> lines = linesOf(bytes);
+  for (std::string_view line : lines)
+    if (std::optional<LONG> width = widthOnLine(line, key)) return *width;
+  const LONG width = LONG(fl_width(kSample) / (sizeof kSample - 1) + 0.5);
+  if (!path.empty()) rememberWidth(path, lines, key, width);
+  return width;
+}
 
 FontChoice systemFont() {
   return FontChoice{FL_HELVETICA, scaled(12)};

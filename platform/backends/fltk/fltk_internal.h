@@ -79,6 +79,10 @@ void watchFrameExtents();
 // A window's _NET_FRAME_EXTENTS, when the window manager has set them.
 bool readFrameExtents(::Window xid, Decorations& d);
 
+// Fonts (fltk_fonts.cpp): the average character width of the font fl_font
+// chose last, remembered from an earlier start when it can be.
+LONG averageCharWidthOfCurrentFont();
+
 // Pull-downs (fltk_menu.cpp).
 extern std::vector<std::unique_ptr<PullDown>> gPullDowns;
 void syncPullDowns(bool redraw);
