@@ -70,6 +70,7 @@ if [ -n "$tarvo" ]; then
   # 20 pels high at 1024 x 768; with no window manager the frame's window is
   # the client's left and bottom edges.
   [ -n "$typed_script" ] || typed_script="click:47,-14 type:$helper"
+  history_script="click:47,-14 Up Down"
   [ ${#helper} -lt 260 ] || { echo "the temporary path is too long for a QuickPick entry" >&2; exit 1; }
   for _ in 1 2 3 4 5; do
     printf '%s' "$caption"
@@ -78,6 +79,11 @@ if [ -n "$tarvo" ]; then
     head -c $((260 - ${#helper})) /dev/zero
     head -c 34 /dev/zero # no arguments, appType 0
   done > "$program_dir/DEFAULT.QP"
+  # A full command history of 500 commands: after the idle memory, a click
+  # into the field and Up read it (Down gives back the empty field) before
+  # the memory is taken again; the typed launch writes it again.
+  mkdir -p "$work/state/tarvo"
+  for n in $(seq 500); do echo "program-$n --option value-$n"; done > "$work/state/tarvo/history"
 fi
 
 observe() {  # observe LABEL OBSERVER-ARGUMENTS...
@@ -96,8 +102,8 @@ one_round() {
   observe xft -- "$build/floor_xft"
   observe spawn --stamp "$stamp" --launch "" -- "$build/floor_spawn" "$helper"
   if [ -n "$tarvo" ]; then
-    observe tarvo --name Tarvo --stamp "$stamp" --launch "$typed_script" --launch "$qp_script" -- \
-      "$program_dir/tarvo"
+    XDG_STATE_HOME=$work/state XDG_CACHE_HOME=$work/cache observe tarvo --name Tarvo --memory-again "$history_script" \
+      --stamp "$stamp" --launch "$typed_script" --launch "$qp_script" -- "$program_dir/tarvo"
   fi
 }
 
@@ -155,6 +161,7 @@ row "Launch, floor: Xlib + posix_spawn" spawn launch1_us 1000 ms
 row "Idle VmRSS, floor: Xlib window" xlib rss_kib 1024 MiB
 row "Idle VmRSS, floor: Xlib + Xft text" xft rss_kib 1024 MiB
 [ -n "$tarvo" ] && row "Idle VmRSS, Tarvo" tarvo rss_kib 1024 MiB
+[ -n "$tarvo" ] && row "VmRSS, Tarvo, history loaded" tarvo rss2_kib 1024 MiB
 row "Idle Pss, floor: Xlib window" xlib pss_kib 1024 MiB
 row "Idle Pss, floor: Xlib + Xft text" xft pss_kib 1024 MiB
 [ -n "$tarvo" ] && row "Idle Pss, Tarvo" tarvo pss_kib 1024 MiB
@@ -167,15 +174,16 @@ fi
 echo
 echo "| Tarvo's median / the floor's median          |  ratio | target   |"
 echo "|----------------------------------------------|-------:|----------|"
-ratio "Start-up / Xlib + Xft floor" tarvo startup_us xft startup_us "<= 1.3"
+ratio "Start-up / Xlib + Xft floor" tarvo startup_us xft startup_us "<= 1.2"
 ratio "Start-up / Xlib floor" tarvo startup_us xlib startup_us ""
 ratio "Launch, typed / Xlib + posix_spawn floor" tarvo launch1_us spawn launch1_us "<= 1.3"
 ratio "Launch, QuickPick / Xlib + posix_spawn floor" tarvo launch2_us spawn launch1_us "<= 1.3"
 ratio "Idle VmRSS / Xlib + Xft floor" tarvo rss_kib xft rss_kib ""
 ratio "Idle Pss / Xlib + Xft floor" tarvo pss_kib xft pss_kib ""
 rss=$(median tarvo rss_kib 1024)
+rss2=$(median tarvo rss2_kib 1024)
 echo
-echo "Idle VmRSS of Tarvo: $rss MiB (target: at most 7 MiB)."
+echo "Idle VmRSS of Tarvo: $rss MiB; $rss2 MiB with its history of 500 commands loaded (target: at most 7 MiB)."
 if grep -q '^tarvo .*launch[12]_us=-1' "$work/results" || grep -q '^tarvo startup_us=-1' "$work/results"; then
   echo "Some Tarvo runs gave no figure (no window named \"Tarvo\", or no launch within 5 s):"
   sed -n 's/^observer: //p' "$work/observer.log" | sort | uniq -c | head -5

@@ -4,7 +4,8 @@
  *              before execve) to the MapNotify of its top-level window, seen
  *              through SubstructureNotify on the root window;
  *   memory     VmRSS (/proc/PID/status) and Pss (/proc/PID/smaps_rollup) a
- *              while after the map;
+ *              while after the map; with --memory-again SCRIPT, VmRSS once
+ *              more a second after the keys of the script (rss2_kib);
  *   launches   for each --launch script: the keys of the script, then Return
  *              sent with XTest, the clock read just before it, to the time
  *              the started helper recorded first thing in main (a file the
@@ -12,8 +13,8 @@
  * One line on standard output: startup_us=N rss_kib=N pss_kib=N launch1_us=N
  * ...; -1 stands for a figure that could not be taken.
  *
- *   observer [--name NAME] [--memory-after-ms MS] [--stamp FILE]
- *            [--launch SCRIPT]... -- PROGRAM [ARGUMENT...]
+ *   observer [--name NAME] [--memory-after-ms MS] [--memory-again SCRIPT]
+ *            [--stamp FILE] [--launch SCRIPT]... -- PROGRAM [ARGUMENT...]
  *
  * --name takes only a top-level window of that name as the program's.  A
  * SCRIPT is words separated by blanks: "type:TEXT" types TEXT; "@map" waits
@@ -216,7 +217,8 @@ static void endProgram(pid_t pid) {
 
 static void usage(void) {
   fprintf(stderr,
-          "usage: observer [--name NAME] [--memory-after-ms MS] [--stamp FILE] [--launch SCRIPT]... -- "
+          "usage: observer [--name NAME] [--memory-after-ms MS] [--memory-again SCRIPT] [--stamp FILE] "
+          "[--launch SCRIPT]... -- "
           "PROGRAM [ARGUMENT...]\n");
   exit(2);
 }
@@ -224,6 +226,7 @@ static void usage(void) {
 int main(int argc, char** argv) {
   const char* name = NULL;
   const char* stamp = NULL;
+  const char* memoryAgain = NULL;
   long memoryAfterMs = 1000;
   const char* launches[MAX_LAUNCHES];
   int launchCount = 0;
@@ -238,6 +241,8 @@ int main(int argc, char** argv) {
       name = argv[++i];
     } else if (strcmp(argv[i], "--stamp") == 0) {
       stamp = argv[++i];
+    } else if (strcmp(argv[i], "--memory-again") == 0) {
+      memoryAgain = argv[++i];
     } else if (strcmp(argv[i], "--memory-after-ms") == 0) {
       memoryAfterMs = strtol(argv[++i], NULL, 10);
     } else if (strcmp(argv[i], "--launch") == 0 && launchCount < MAX_LAUNCHES) {
@@ -279,7 +284,7 @@ int main(int argc, char** argv) {
   Window window = None;
   const int64_t mappedAt = waitForMap(display, root, name, 0, 10000, &window);
   long startupUs = mappedAt >= 0 && *execAt >= 0 ? (long)((mappedAt - *execAt) / 1000) : -1;
-  long rss = -1, pss = -1;
+  long rss = -1, pss = -1, rss2 = -1;
   long launchUs[MAX_LAUNCHES];
   for (int k = 0; k < launchCount; ++k) launchUs[k] = -1;
 
@@ -296,6 +301,11 @@ int main(int argc, char** argv) {
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
     sleepMs(100);
+
+    if (memoryAgain != NULL && runScript(display, root, window, memoryAgain)) {
+      sleepMs(1000);
+      rss2 = procField(pid, "status", "VmRSS");
+    }
 
     const KeyCode enter = XKeysymToKeycode(display, XK_Return);
     for (int k = 0; k < launchCount; ++k) {
@@ -319,6 +329,7 @@ int main(int argc, char** argv) {
   endProgram(pid);
 
   printf("startup_us=%ld rss_kib=%ld pss_kib=%ld", startupUs, rss, pss);
+  if (memoryAgain != NULL) printf(" rss2_kib=%ld", rss2);
   for (int k = 0; k < launchCount; ++k) printf(" launch%d_us=%ld", k + 1, launchUs[k]);
   printf("\n");
   return mappedAt >= 0 ? 0 : 1;
