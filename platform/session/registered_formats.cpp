@@ -3,9 +3,10 @@
 #include <dirent.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <vector>
+
+#include "platform/filesys/small_file.h"
 
 namespace platform {
 namespace {
@@ -33,15 +34,40 @@ bool decodeHex(const std::string& text, std::string& bytes) {
   return true;
 }
 
+// The lines of a small file; none when it cannot be read.
+std::vector<std::string> linesOf(const std::string& file) {
+  std::string bytes;
+  bool cut = false;
+  std::vector<std::string> lines;
+  if (readSmallFile(file.c_str(), 64 * 1024, &bytes, &cut) != NO_ERROR) return lines;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The first two words of a line, split at blanks.
+void firstTwoWords(const std::string& line, std::string& key, std::string& value) {
+  const size_t keyStart = line.find_first_not_of(" \t");
+  const size_t keyEnd = line.find_first_of(" \t", keyStart);
+  key = keyStart == std::string::npos ? "" : line.substr(keyStart, keyEnd - keyStart);
+  const size_t valueStart =
+      keyEnd == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", keyEnd);
+  const size_t valueEnd =
+      valueStart == std::string::npos ? std::string::npos : line.find_first_of(" \t", valueStart);
+  value = valueStart == std::string::npos ? "" : line.substr(valueStart, valueEnd - valueStart);
+}
+
 bool readFormat(const std::string& file, RegisteredFormat& format) {
-  std::ifstream in(file);
-  std::string line;
-  if (!std::getline(in, line)) return false;
-  format.enabled = line == "enabled";
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
+  const std::vector<std::string> lines = linesOf(file);
+  if (lines.empty()) return false;
+  format.enabled = lines[0] == "enabled";
+  for (size_t i = 1; i < lines.size(); ++i) {
     std::string key, value;
-    words >> key >> value;
+    firstTwoWords(lines[i], key, value);
     if (key == "offset") format.offset = std::strtoul(value.c_str(), nullptr, 10);
     if (key == "magic" && !decodeHex(value, format.magic)) return false;
     if (key == "mask" && !decodeHex(value, format.mask)) return false;
@@ -71,9 +97,8 @@ bool takes(const RegisteredFormat& format, const std::string& path, const unsign
 
 bool registeredFormatTakes(const std::string& path, const unsigned char* head, size_t size,
                            const std::string& directory) {
-  std::ifstream status(directory + "/status");
-  std::string state;
-  if (!std::getline(status, state) || state != "enabled") return false;
+  const std::vector<std::string> status = linesOf(directory + "/status");
+  if (status.empty() || status[0] != "enabled") return false;
   DIR* listing = opendir(directory.c_str());
   if (!listing) return false;
   std::vector<std::string> names;
