@@ -10,7 +10,7 @@
 # Every group needs the build's packages too.
 set -euo pipefail
 
-build=(build-essential cmake pkg-config libx11-dev libxft-dev libfreetype-dev libfontconfig-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libxrandr-dev libsm-dev libice-dev libpng-dev fonts-urw-base35 fonts-dejavu-core)
+build=(build-essential cmake pkg-config libx11-dev libxft-dev libfreetype-dev libfontconfig-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libxrandr-dev libsm-dev libice-dev uuid-dev libpng-dev fonts-urw-base35 fonts-dejavu-core)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils xterm imagemagick xrestop tesseract-ocr
   desktop-file-utils strace libxtst-dev)
 run=(xterm nano mc x11-apps procps)
