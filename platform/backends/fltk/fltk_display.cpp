@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -38,6 +39,17 @@ extern "C" XIM __real_XOpenIM(Display* display, XrmDatabase database, char* name
 extern "C" XIM __wrap_XOpenIM(Display* display, XrmDatabase database, char* name, char* className) {
   if (gInputMethodDeferred) return nullptr;
   return __real_XOpenIM(display, database, name, className);
+}
+
+// While it opens the display FLTK looks RandR up with dlopen, to follow
+// changes of the screen's size.  RandR is linked into the program (the
+// backend reads the monitors with it), so the lookup is answered from the
+// program itself, whose link exports the three calls FLTK asks for: a shared
+// library less to map at start, and with it a second copy of libXext.
+extern "C" void* __real_dlopen(const char* file, int mode);
+extern "C" void* __wrap_dlopen(const char* file, int mode) {
+  if (file != nullptr && std::strncmp(file, "libXrandr.so", 12) == 0) return __real_dlopen(nullptr, mode);
+  return __real_dlopen(file, mode);
 }
 #endif
 
