@@ -124,13 +124,13 @@ class SessionEndTest : public ::testing::Test {
     }
   }
 
-  // Tarvo with the default settings and the lingering recorder as its first
+  // Tarvo with the settings 0, 9, 0 and the lingering recorder as its first
   // QuickPick entry; SESSION_MANAGER as given (empty: none).
   void startTarvo(const std::string& sessionManager = "") {
     x = std::make_unique<XServer>(1024, 768);
     ASSERT_TRUE(x->ok()) << "Xvfb did not start";
     run = std::make_unique<TarvoRun>(*x);
-    writeBytes(run->programDir() + "/TARVO.CFG", settingsImage(0, 30, 0));
+    writeBytes(run->programDir() + "/TARVO.CFG", settingsImage(0, 9, 0));
     writeBytes(run->programDir() + "/DEFAULT.QP", tableWithLingeringRecorder());
     run->environment["TARVO_RECORD"] = run->recordPath("started");
     run->environment["SESSION_MANAGER"] = sessionManager;
@@ -146,7 +146,8 @@ class SessionEndTest : public ::testing::Test {
     ASSERT_TRUE(helper_record::waitForRecord(run->recordPath("started")).has_value());
   }
 
-  // Options, "General options...": "Enabled" checked, the interval one up.
+  // Options, "General options...": "Enabled" checked, the interval one up,
+  // from 9 to 10.
   void changeTheFloatOptions() {
     ASSERT_TRUE(x->keys(frame, {"alt+o", "g"}));
     auto options = x->waitForWindow("Options");
@@ -155,13 +156,12 @@ class SessionEndTest : public ::testing::Test {
     ASSERT_TRUE(x->waitForWindowGone("Options"));
   }
 
-  // The changed options, and nothing else: exactly 12 bytes, as none of them
-  // holds a 0x0A.
+  // The changed options, and nothing else: 12 bytes of data in the
+  // text-mode form, the interval's 0x0A stored as 0x0D 0x0A.
   void expectTheChangeKept() {
-    std::optional<Bytes> file = readBytes(run->programDir() + "/TARVO.CFG");
-    ASSERT_TRUE(file.has_value());
-    EXPECT_EQ(file->size(), 12u);
-    EXPECT_EQ(*file, settingsImage(0, 31, 1));
+    const Bytes expected = testing_files::bytesOf({0, 0, 0, 0, 0x0D, 0x0A, 0, 0, 0, 1, 0, 0, 0});
+    ASSERT_EQ(testing_files::textModeForm(settingsImage(0, 10, 1)), expected);
+    EXPECT_EQ(readBytes(run->programDir() + "/TARVO.CFG"), std::optional<Bytes>(expected));
   }
 
   void expectTheStartedProgramRuns() {
