@@ -242,6 +242,36 @@ TEST_F(StartupSequenceTest, OnlyProgramsWhoseEntryTakesPartGetASequence) {
   }
 }
 
+TEST_F(StartupSequenceTest, TheNameIsTheOneInTheUsersLanguage) {
+  install("graphical_recorder", "graphical-program");
+  writeEntry("program",
+             "Exec=graphical-program\nStartupNotify=true\nName[de]=Deutsch\nName=Plain\n"
+             "Name[de_AT]=Österreich\nName[sr@latin]=Latinica\nName[fr_FR]=Français\n");
+  const struct {
+    const char* lcAll;
+    const char* lang;
+    std::string name;
+  } rows[] = {
+      {nullptr, "de_AT.UTF-8", "Österreich"},     {nullptr, "de_CH.UTF-8", "Deutsch"},
+      {nullptr, "sr_RS.UTF-8@latin", "Latinica"}, {nullptr, "fr_BE", "Plain"},
+      {"fr_FR.UTF-8", "de_AT.UTF-8", "Français"}, {nullptr, "C.UTF-8", "Plain"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lang);
+    environment.setOrUnset("LC_ALL", row.lcAll ? std::optional<std::string>(row.lcAll) : std::nullopt);
+    environment.unset("LC_MESSAGES");
+    environment.set("LANG", row.lang);
+    // An entry is read again only when its file changes (a running
+    // program's locale never does), so the file changes with the locale.
+    std::ofstream(applications() + "/program.desktop", std::ios::app) << "\n";
+    platform::headless::reset();
+    PID pid = 0;
+    startAndRead("graphical-program", SSF_TYPE_PM, &pid);
+    ASSERT_FALSE(platform::headless::startupRequests().empty());
+    EXPECT_EQ(platform::headless::startupRequests()[0].sequence.name, row.name);
+  }
+}
+
 TEST_F(StartupSequenceTest, ATerminalStartFollowsTheTerminalsEntry) {
   install("argv_recorder", "text-program");
   const std::string terminal = install("fake_terminal", "xterm");

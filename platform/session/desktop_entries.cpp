@@ -157,6 +157,35 @@ void identifyEntryFile(const std::string& path, FileIdentity& link, FileIdentity
   target = stat(path.c_str(), &st) == 0 ? identityOf(st) : FileIdentity{};
 }
 
+// The locale keys a localized value may carry, best first, for the messages
+// locale lang_COUNTRY.ENCODING@MODIFIER: lang_COUNTRY@MODIFIER, lang_COUNTRY,
+// lang@MODIFIER, lang.  None for the C and POSIX locales.
+std::vector<std::string> messageLocaleKeys() {
+  const char* chosen = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      chosen = value;
+      break;
+    }
+  }
+  const std::string locale = chosen ? chosen : "";
+  if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return {};
+  const size_t at = locale.find('@');
+  const std::string modifier = at == std::string::npos ? "" : locale.substr(at);
+  const std::string base = locale.substr(0, std::min(locale.find('.'), at));
+  const size_t underscore = base.find('_');
+  const std::string lang = base.substr(0, underscore);
+  std::vector<std::string> keys;
+  if (underscore != std::string::npos) {
+    if (!modifier.empty()) keys.push_back(base + modifier);
+    keys.push_back(base);
+  }
+  if (!modifier.empty()) keys.push_back(lang + modifier);
+  keys.push_back(lang);
+  return keys;
+}
+
 // Reads the [Desktop Entry] group of entry.path into entry, whose identities
 // the caller has just taken: taken before the file is read, a change made
 // while it is read shows as a changed identity next time.
@@ -176,6 +205,9 @@ void readDesktopFile(IndexedEntry& entry, const timespec& now) {
   bool inMainGroup = false;
   std::string type, exec, terminal, hidden, startupNotify;
   StartupTraits startup;
+  // The name in the user's language where the entry has it.
+  const std::vector<std::string> localeKeys = messageLocaleKeys();
+  size_t nameRank = localeKeys.size() + 1;  // how well the name taken matches, 0 best
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -203,7 +235,17 @@ void readDesktopFile(IndexedEntry& entry, const timespec& now) {
     if (key == "StartupNotify") startupNotify = value;
     if (key == "StartupWMClass") startup.wmClass = unescapeValue(value);
     if (key == "Icon") startup.icon = unescapeValue(value);
-    if (key == "Name") startup.name = unescapeValue(value);
+    if (key == "Name" || (key.size() > 6 && key.compare(0, 5, "Name[") == 0 && key.back() == ']')) {
+      size_t rank = localeKeys.size();  // the plain Name
+      if (key != "Name") {
+        const auto match = std::find(localeKeys.begin(), localeKeys.end(), key.substr(5, key.size() - 6));
+        rank = match == localeKeys.end() ? localeKeys.size() + 1 : size_t(match - localeKeys.begin());
+      }
+      if (rank < nameRank) {
+        nameRank = rank;
+        startup.name = unescapeValue(value);
+      }
+    }
   }
   if (type != "Application" || hidden == "true") return;
   const std::string program = execProgram(exec);
