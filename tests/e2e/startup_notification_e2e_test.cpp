@@ -82,6 +82,14 @@ class Listener {
       if (lines[i].kind == kind && lines[i].rest.find(part) != std::string::npos) return long(i);
     return -1;
   }
+  // Milliseconds from the "new:" of the sequence to its first "remove:",
+  // -1 when either is missing.
+  long long sequenceLength(const std::string& id) const {
+    const long begun = find("message", "new: ID=" + id), ended = find("message", "remove: ID=" + id);
+    if (begun < 0 || ended < 0) return -1;
+    const std::vector<Heard> lines = heard();
+    return lines[size_t(ended)].ms - lines[size_t(begun)].ms;
+  }
   // Whether the listener heard the key pressed at this server time; it may
   // write what it hears a little after the started program has run.
   bool heardKeyAt(const std::string& keysym, const std::string& time) const {
@@ -299,12 +307,8 @@ TEST_F(StartupNotificationEndToEnd, AQuickPickStartIsEndedAfterFifteenSecondsWhi
   EXPECT_EQ(timeOf(id), listener->lastKeyTime("Return"));
   ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("message", "remove: ID=" + id) >= 0; }, 60s));
   EXPECT_FALSE(processGone(probe->pid)) << "the probe was to stay";
-  const std::vector<Heard> lines = listener->heard();
-  const long begun = listener->find("message", "new: ID=" + id);
-  const long ended = listener->find("message", "remove: ID=" + id);
-  ASSERT_GE(begun, 0);
   // Ended by the time-out, not at once (the listener may hear either late).
-  EXPECT_GE(lines[size_t(ended)].ms - lines[size_t(begun)].ms, 10000);
+  EXPECT_GE(listener->sequenceLength(id), 10000);
 }
 
 TEST_F(StartupNotificationEndToEnd, UnderAWindowManagerThatEndsTheSequenceTarvoSendsNoSecondEnd) {
@@ -318,11 +322,9 @@ TEST_F(StartupNotificationEndToEnd, UnderAWindowManagerThatEndsTheSequenceTarvoS
   // The window manager ends the sequence as the probe's window appears, and
   // the probe's window has the focus.
   ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("message", "remove: ID=" + id) >= 0; }, 20s));
-  const std::vector<Heard> lines = listener->heard();
-  const long begun = listener->find("message", "new: ID=" + id);
-  ASSERT_GE(begun, 0);
-  EXPECT_LT(lines[size_t(listener->find("message", "remove: ID=" + id))].ms - lines[size_t(begun)].ms, 10000)
-      << "not the window manager's end, but Tarvo's after the time-out";
+  const long long length = listener->sequenceLength(id);
+  EXPECT_GE(length, 0);
+  EXPECT_LT(length, 10000) << "not the window manager's end, but Tarvo's after the time-out";
   std::string window;
   std::ifstream(record() + ".window") >> window;
   EXPECT_TRUE(e2e::waitUntil([&] { return x->focusWindow() == std::stoul(window, nullptr, 16); }, 10s));
