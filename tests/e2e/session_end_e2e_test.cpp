@@ -181,16 +181,23 @@ TEST_F(SessionEndTest, ASignalOrALostDisplayEndsTarvoAsExitDoes) {
     const char* how;
     int signal;  // 0: the X server is killed
     int times;
-  } ends[] = {{"SIGTERM", SIGTERM, 1},
-              {"SIGHUP", SIGHUP, 1},
-              {"SIGINT", SIGINT, 1},
-              {"SIGTERM and SIGHUP at once, as a logout may send them", SIGTERM, 2},
-              {"the X server killed", 0, 1}};
+    bool dialogOpen;  // the Options dialog open again, unanswered, at the end
+  } ends[] = {{"SIGTERM", SIGTERM, 1, false},
+              {"SIGHUP", SIGHUP, 1, false},
+              {"SIGINT", SIGINT, 1, false},
+              {"SIGTERM and SIGHUP at once, as a logout may send them", SIGTERM, 2, false},
+              {"SIGTERM with a dialog open", SIGTERM, 1, true},
+              {"the X server killed", 0, 1, false},
+              {"the X server killed with a dialog open", 0, 1, true}};
   for (const auto& end : ends) {
     SCOPED_TRACE(end.how);
     startTarvo();
     startTheLingeringProgram();
     changeTheFloatOptions();
+    if (end.dialogOpen) {
+      ASSERT_TRUE(x->keys(frame, {"alt+o", "g"}));
+      ASSERT_TRUE(x->waitForWindow("Options").has_value());
+    }
     if (end.signal == 0) {
       x->killServer();
     } else {
