@@ -19,7 +19,8 @@ TEST_F(UiFloatTest, TheFirstPaintStartsTheTimerWhenTheSettingsAskForIt) {
     LONG floatInterval;
     std::optional<ULONG> period;
   };
-  const Row rows[] = {{1, 30, 30000u}, {1, 60, 60000u}, {0, 30, std::nullopt}, {2, 30, std::nullopt}};
+  const Row rows[] = {
+      {1, 30, 30000u}, {1, 60, 60000u}, {1, -1, 30000u}, {0, 30, std::nullopt}, {2, 30, std::nullopt}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.floatEnabled << ", " << row.floatInterval);
     resetForAnotherRun();
@@ -53,8 +54,10 @@ TEST_F(UiFloatTest, ApplyFloatStartsRestartsAndStopsTheTimerAsTheSettingsSay) {
       {"off while it runs: stopped", 0, 45, std::nullopt, 0},
       {"2 while no timer runs: nothing", 2, 45, std::nullopt, 0},
       {"on with 0 seconds: started with the shortest period", 1, 0, 50u, 1},
-      {"on with an interval no period holds: the longest", 1, 0x7FFFFFFF, 0xFFFFFFFFu, 1},
-      {"on with a negative interval: the shortest", 1, -5, 50u, 1},
+      {"on with 61 seconds: held to 60", 1, 61, 60000u, 1},
+      {"on with an interval no period holds: held to 60", 1, 0x7FFFFFFF, 60000u, 1},
+      {"on with a negative interval: the default 30 seconds", 1, -5, 30000u, 1},
+      {"on with the most negative interval: the default 30 seconds", 1, INT32_MIN, 30000u, 1},
   };
   writeSettingsFile(0, 30, 0);
   hl::scheduleOutsideModals([&] {

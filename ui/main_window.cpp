@@ -44,14 +44,16 @@ void paintBackground(HWND hwnd) {
 }
 
 // The timer's period in milliseconds.  The options dialog gives 0..60
-// seconds; a value from a foreign settings file that would not fit the
-// period (negative, or beyond its 32 bits) is held to the nearest one that
-// does.
+// seconds; a value outside that range can only come from a settings file
+// this program did not write.  A larger one is held to 60 seconds, and a
+// negative one, whose nearest value 0 would raise the window as often as
+// the timers allow, to the default 30 seconds.
 ULONG floatPeriod() {
-  const long long period = static_cast<long long>(settings.floatInterval) * 1000;
-  if (period < 0) return 0;
-  if (period > 0xFFFFFFFFLL) return 0xFFFFFFFFUL;
-  return static_cast<ULONG>(period);
+  constexpr LONG longest = 60, standard = 30;
+  LONG seconds = settings.floatInterval;
+  if (seconds < 0) seconds = standard;
+  if (seconds > longest) seconds = longest;
+  return static_cast<ULONG>(seconds) * 1000;
 }
 
 // Makes the float timer follow floatEnabled and floatInterval.  Starting it
