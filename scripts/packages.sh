@@ -3,8 +3,9 @@
 #   bash scripts/packages.sh [build|run|test|bench|fuzz|screenshots ...]   (default: build)
 # build: the program; run: what the sample QuickPick entries start (a
 # terminal, an editor, a file manager, a calculator, top) and the terminal
-# typed commands run in; test: build and the tests (GoogleTest, an X server and
-# the tools the end-to-end tests drive it with); bench: the benchmarks;
+# typed commands run in; test: build and the tests (GoogleTest, an X server, a
+# window manager, tesseract to read texts back from the screen, and the tools
+# the end-to-end tests drive it with); bench: the benchmarks;
 # fuzz: clang with the fuzzer runtime of the clang version installed;
 # screenshots: a window manager, and xsetroot for a plain desktop.
 # Every group needs the build's packages too.
@@ -12,7 +13,7 @@ set -euo pipefail
 
 build=(build-essential cmake pkg-config libx11-dev libxft-dev libfreetype-dev libfontconfig-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libxrandr-dev libsm-dev libice-dev uuid-dev libpng-dev fonts-urw-base35 fonts-dejavu-core)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils xterm imagemagick xrestop tesseract-ocr
-  desktop-file-utils strace libxtst-dev)
+  desktop-file-utils strace libxtst-dev openbox)
 run=(xterm nano mc x11-apps procps)
 bench=(libbenchmark-dev libxtst-dev xvfb xdotool)
 fuzz=(clang)
