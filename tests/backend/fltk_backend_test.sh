@@ -2,8 +2,9 @@
 # End-to-end tests of the desktop backend: each case starts its own Xvfb on a
 # free display, runs the probe program on it, acts with xdotool as a user
 # would and checks what the X server reports (xwininfo, xprop, the pixels of
-# a screenshot) and what reached the probe's window procedures (its standard
-# output).
+# a screenshot, the texts read back from them) and what reached the probe's
+# window procedures (its standard output).  Every wait ends at an event or
+# after a generous limit, so that a loaded machine passes too.
 #
 #   fltk_backend_test.sh CASE PROBE OTHER_CLIENT SHOT_DIR
 set -uo pipefail
@@ -12,7 +13,8 @@ case_name=$1
 probe=$2
 other=$3
 shots=$4
-source "$(dirname "$0")/../../scripts/xvfb.sh"
+scripts="$(dirname "$0")/../../scripts"
+source "$scripts/xvfb.sh"
 
 # Under the sanitizers, the toolkit's and fontconfig's caches that live until
 # the process ends are not the program's leaks.
@@ -41,7 +43,7 @@ start_x() {
   local dpi=$1 size=${2:-1024x768}
   start_xvfb "$work" -screen 0 "${size}x24" -dpi "$dpi" -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   pids+=("$xvfb_pid")
-  for _ in $(seq 100); do
+  for _ in $(seq 1200); do
     xwininfo -root >/dev/null 2>&1 && return 0
     sleep 0.05
   done
@@ -62,9 +64,15 @@ stop_probe() {
   wait "$probe_pid" 2>/dev/null
 }
 
-# Waits (at most 10 s) for a line of the probe's output matching a pattern.
+# Starts the window manager on the server; its frames around the windows.
+start_wm() {
+  start_window_manager "$work" || fail "openbox did not start: $(cat "$work/openbox.log")"
+  pids+=("$wm_pid")
+}
+
+# Waits (at most 30 s) for a line of the probe's output matching a pattern.
 wait_line() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     grep -qE "$1" "$work/out" && return 0
     sleep 0.05
   done
@@ -75,10 +83,10 @@ expect_line() {
   wait_line "$1" || fail "expected a line matching '$1'"
 }
 
-# The visible window with this exact name (waits at most 10 s).
+# The visible window with this exact name (waits at most 30 s).
 window_named() {
   local id
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
     [ -n "$id" ] && {
       echo "$id"
@@ -95,9 +103,9 @@ geometry() {
     END{print x, y, w, h}'
 }
 
-# Waits (at most 10 s) until the window has the X input focus.
+# Waits (at most 30 s) until the window has the X input focus.
 wait_focus() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
     sleep 0.05
   done
@@ -161,6 +169,63 @@ control_boxes() {
 
 box_of() {
   grep "^$1 " "$work/boxes" | head -n1 | cut -d' ' -f2-
+}
+
+# Reads the texts back from the pixels of a window (its window manager's
+# frame included) until each is found, at most 20 tries: the window may not
+# be drawn yet on a loaded machine.  The last capture stays as SHOT.  With
+# LAYOUT, the name of the probe's layout lines for the window, each
+# control's box is also read alone.
+expect_texts() {
+  local win=$1 shot=$2 layout=$3 fx fy
+  shift 3
+  : >"$work/regions"
+  if [ -n "$layout" ]; then
+    read -r fx fy _ _ < <(bash "$scripts/screen_text.sh" frame "$win")
+    control_boxes "$layout" "$win" | awk -v fx="$fx" -v fy="$fy" '{print $2 - fx, $3 - fy, $4, $5}' >"$work/regions"
+  fi
+  for _ in $(seq 20); do
+    if bash "$scripts/screen_text.sh" capture "$win" "$shot" &&
+      bash "$scripts/screen_text.sh" expect --regions "$work/regions" "$shot" "$@" 2>"$work/ocr"; then
+      return 0
+    fi
+    sleep 0.5
+  done
+  fail "$(basename "$shot"): $(cat "$work/ocr")${layout:+
+(controls read alone, x y w h: $(tr '\n' ';' <"$work/regions"))}"
+}
+
+# Every control of a core window (the probe's layout lines named NAME) lies
+# wholly inside the window's visible interior, and the window manager's
+# frame wholly on the screen.
+expect_inside() {
+  local name=$1 win=$2 x y w h
+  control_boxes "$name" "$win" | awk '$4 > 0 && $5 > 0' >"$work/boxes"
+  read -r x y w h < <(geometry "$win")
+  bash "$scripts/screen_text.sh" inside "$x" "$y" "$w" "$h" <"$work/boxes" 2>"$work/outside" ||
+    fail "$name: $(cat "$work/outside")"
+  read -r _ _ sw sh < <(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print 0, 0, w, h}')
+  echo "frame $(bash "$scripts/screen_text.sh" frame "$win")" | bash "$scripts/screen_text.sh" inside 0 0 "$sw" "$sh" \
+    2>"$work/outside" || fail "$name: $(cat "$work/outside")"
+}
+
+# A pull-down opened from the frame with KEYS: the new override-redirect
+# window on the screen (waits at most 30 s).
+open_pull_down() {
+  local before after id
+  before=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | sort)
+  xdotool key "$@"
+  for _ in $(seq 600); do
+    after=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | sort)
+    for id in $(comm -13 <(echo "$before") <(echo "$after")); do
+      xwininfo -id "$id" | grep -q 'Override Redirect State: yes' && xwininfo -id "$id" | grep -q IsViewable && {
+        echo "$id"
+        return 0
+      }
+    done
+    sleep 0.05
+  done
+  return 1
 }
 
 case "$case_name" in
@@ -430,7 +495,7 @@ case "$case_name" in
       wait_focus "$about" || fail "the About box has not the focus"
       settle 0.2
       xdotool key Return
-      for _ in $(seq 200); do
+      for _ in $(seq 600); do
         [ "$(grep -c '^dialog 500 closed$' "$work/out")" -ge "$round" ] && break
         sleep 0.05
       done
@@ -506,7 +571,7 @@ case "$case_name" in
     wait_focus "$chooser" || fail "the file dialog has not the focus"
     xdotool key Return
     question=
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
       question=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -vx "$chooser" | head -n1)
       [ -n "$question" ] && break
       sleep 0.05
@@ -589,60 +654,114 @@ case "$case_name" in
     [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q ':4711' "$work/err" || fail "stderr: $(cat "$work/err")"
     ;;
 
-  screenshots_96 | screenshots_192)
-    dpi=${case_name#screenshots_}
+  look_*_main | look_*_dialogs | look_*_boxes | look_*_files)
+    # Each kind of window, as a person sees it, on a bare server or under a
+    # window manager, at 96 or 192 dpi (look_WM_DPI_GROUP): its texts read
+    # back from the screen, its controls inside what shows of it.  The shots
+    # stay in SHOT_DIR/WM-DPI.
+    read -r _ wm dpi group <<<"${case_name//_/ }"
     size=1024x768
     [ "$dpi" = 192 ] && size=2048x1536
-    dir="$shots/$dpi"
+    dir="$shots/$wm-$dpi"
     mkdir -p "$dir"
-    rm -f "$dir"/*.png
     start_x "$dpi" "$size"
+    # The caption is the window manager's to draw; a bare server draws none.
+    caption() { [ "$wm" = openbox ] && printf '%s\n' "$1"; }
+    [ "$wm" = openbox ] && start_wm
+  ;;&
+
+  look_*_main)
     start_probe
     win=$(window_named Tarvo) || fail "no frame"
+    expect_line '^layout main item 1000 '
     xdotool windowfocus --sync "$win"
     xdotool type --delay 20 "xterm -e top"
-    settle
-    shot "$dir/frame.png"
-    # The pull-downs, opened with the mouse: File, then QuickPick with its
-    # Edit submenu.
-    read -r x y _ _ < <(geometry "$win")
-    k=$((dpi / 96))
-    xdotool mousemove $((x + 15 * k)) $((y + 8 * k)) click 1
-    settle
-    shot "$dir/menu.png"
-    xdotool mousemove $((x + 125 * k)) $((y + 8 * k))
-    settle 0.3
-    xdotool mousemove $((x + 125 * k)) $((y + 8 * k + 7 * 21 * k + 10 * k))
-    settle
-    shot "$dir/submenu.png"
-    stop_probe
-    for dialog in 500 1000 1100 1200; do
-      start_probe --dialog $dialog
-      expect_line "^layout $dialog frame"
-      settle 0.6
-      shot "$dir/dialog$dialog.png"
+    expect_texts "$win" "$dir/main.png" main $(caption Tarvo) File Options QuickPick Help "xterm -e top"
+    expect_inside main "$win"
+    for menu in "f File Open... Save_as... Exit..." "o Options General_options... Tarvo_Session..." \
+      "q QuickPick Not_Defined_1 Not_Defined_5 Edit" "h Help General_Help About"; do
+      read -r key name items <<<"$menu"
+      pd=$(open_pull_down "alt+$key") || fail "Alt+$key opened no pull-down"
+      expect_texts "$pd" "$dir/menu-$name.png" "" ${items//_/ }
+      if [ "$name" = QuickPick ]; then
+        sub=$(open_pull_down Up Right) || fail "no Edit submenu"
+        expect_texts "$sub" "$dir/menu-Edit.png" "" "Edit Entry #1" "Edit Entry #5"
+        xdotool key Escape
+      fi
+      xdotool key Escape
+      for _ in $(seq 600); do
+        xwininfo -id "$pd" 2>/dev/null | grep -q IsViewable || break
+        sleep 0.05
+      done
+    done
+    ;;
+
+  look_*_dialogs)
+    for dialog in "500 About_Tarvo" "1000 Edit_Program_Properties" "1100 Options" "1200 Tarvo_Options"; do
+      read -r id title <<<"$dialog"
+      title=${title//_/ }
+      start_probe --dialog "$id"
+      expect_line "^layout $id frame"
+      win=$(window_named "$title") || fail "no dialog $title"
+      case $id in
+        500) texts=(Tarvo "A program launcher for X11 desktops" "Version: 1.0" "consult the online documentation"
+          "Help:" "press F1" OK) ;;
+        1000) texts=(General "Menu Caption" "Path and Filename" Arguments "Application Type" "PM Application"
+          "Fullscreen VDM" "Windowed VDM" "Default Session" OK Cancel Editor /usr/bin/editor --new) ;;
+        1100) texts=("Float Tarvo to Surface" Enabled 30 OK Cancel) ;;
+        1200) texts=("Default Session" "DOS Window" "OS/2 Window" OK Cancel) ;;
+      esac
+      expect_texts "$win" "$dir/dialog$id.png" "$id" $(caption "$title") "${texts[@]}"
+      expect_inside "$id" "$win"
       stop_probe
     done
-    start_probe --box
-    expect_line '^box open$'
-    settle 0.6
-    shot "$dir/message_box.png"
+    ;;
+
+  look_*_boxes)
+    # Each style of message box the program shows, and a long text.
+    long="Could not save the QuickPick file '/home/somebody/a directory with a long name/and another one/"
+    long+="QUICKPICK.QP': there is no room left on the device, and the file on the disk was left as it was."
+    for box in "40 Load_Configuration_Failure Could_not_load_default_configuration_file_'TARVO.CFG'" \
+      "4040 Fatal_Error! TarvoDosStartSession_ERROR:_2" "4000 Window_Error! The_main_window_could_not_be_made" \
+      "40 Save_QuickPick_File $long"; do
+      read -r style boxcaption text <<<"$box"
+      boxcaption=${boxcaption//_/ }
+      [ "$text" = "$long" ] || text=${text//_/ }
+      start_probe --box --box-style "$style" --box-caption "$boxcaption" --box-text "$text"
+      expect_line '^layout box item 1 '
+      win=$(window_named "$boxcaption") || fail "no box $boxcaption"
+      name=$(echo "box-$boxcaption" | tr -c 'A-Za-z0-9\n-' '_')
+      expect_texts "$win" "$dir/$name.png" box $(caption "$boxcaption") "$text" OK
+      expect_inside box "$win"
+      stop_probe
+    done
+    ;;
+
+  look_*_files)
+    # The file dialog, and its question before a file is replaced.
+    : >"$work/exists.QP"
+    start_probe --file save --file-name "$work/exists.QP"
+    chooser=$(window_named "Save As") || fail "no Save As dialog"
+    expect_texts "$chooser" "$dir/file_dialog.png" "" $(caption "Save As") name exists.QP Save Cancel
+    wait_focus "$chooser" || fail "the file dialog has not the focus"
+    xdotool key Return
+    question=
+    for _ in $(seq 600); do
+      question=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -vx "$chooser" | head -n1)
+      [ -n "$question" ] && break
+      sleep 0.05
+    done
+    [ -n "$question" ] || fail "no question before replacing"
+    expect_texts "$question" "$dir/file_question.png" "" "exists.QP already exists." "Replace it?" Yes No
     stop_probe
-    start_probe --file save
-    expect_line '^file dialog open$'
-    settle 0.8
-    shot "$dir/file_dialog.png"
-    stop_probe
+
     start_probe --help
     expect_line '^help shown$'
-    settle 0.8
-    shot "$dir/help.png"
-    stop_probe
-    for f in frame menu submenu dialog500 dialog1000 dialog1100 dialog1200 message_box file_dialog help; do
-      [ -s "$dir/$f.png" ] || fail "no screenshot $f"
-    done
-    echo "screenshots in $dir"
+    viewer=$(window_named "Tarvo Help") || fail "no help viewer"
+    expect_texts "$viewer" "$dir/help.png" "" $(caption "Tarvo Help") Help
     ;;
+
+  look_*) ;;
 
   *)
     fail "unknown case $case_name"

@@ -4,11 +4,13 @@
 // reaches it, and the program's dialogs with procedures that report what the
 // user chose.  The tests drive it with xdotool on an Xvfb server.
 //
-//   fltk_probe [--raise-ms N] [--dialog ID] [--box] [--file open|save [--file-name NAME]] [--help]
+//   fltk_probe [--raise-ms N] [--dialog ID] [--box [--box-style HEX] [--box-caption TEXT] [--box-text TEXT]]
+//              [--file open|save [--file-name NAME]] [--help]
 //
 // --raise-ms starts a timer that raises the frame every N ms (as the float
 // timer does); --dialog, --box, --file and --help open that window as soon as
-// the frame is up.  Keys on the client: F2 a message box, F3 the Open file
+// the frame is up.  The frame's, each dialog's and the message box's layout
+// are reported as "layout" lines once they are open.  Keys on the client: F2 a message box, F3 the Open file
 // dialog, F4 the Save file dialog, F5 help, F6 a beep.
 #include <cstdarg>
 #include <cstdio>
@@ -26,12 +28,16 @@ namespace {
 
 constexpr ULONG UM_START = WM_USER + 1;
 constexpr ULONG TID_RAISE = 2;
+constexpr ULONG TID_BOX_LAYOUT = 3;
 
 HAB hab;
 HWND frame, client, entry, helpInstance;
 ULONG raiseMs = 0;
 ULONG startDialog = 0;
 bool startBox = false, startHelp = false;
+ULONG boxStyle = MB_OK | MB_ERROR | MB_MOVEABLE;
+std::string boxCaption = "Probe Box";
+std::string boxText = "The probe's box: a text long enough to be wrapped over two lines or more.";
 std::string startFile;
 std::string fileName;   // the file dialog's initial name, when given
 std::string entryText;  // the entry field's text at creation, when given
@@ -47,18 +53,29 @@ void say(const char* format, ...) {
   std::fflush(stdout);
 }
 
-// Every control's rectangle in its dialog, and the dialog's frame, in pels
-// with the platform's lower-left origin: the tests find them on the screen.
-void reportLayout(HWND dialog, ULONG id) {
-  SWP f;
-  WinQueryWindowPos(dialog, &f);
-  say("layout %u frame %ld %ld %ld %ld", unsigned(id), long(f.x), long(f.y), long(f.cx), long(f.cy));
-  for (HWND child = WinQueryWindow(dialog, QW_TOP); child; child = WinQueryWindow(child, QW_NEXT)) {
+// Every control's rectangle in its top-level window (the controls of a
+// frame's client too), and the window's frame, in pels with the platform's
+// lower-left origin, from the frame's corner: the tests find them on the
+// screen.
+void reportItems(HWND parent, const char* name, long dx, long dy) {
+  for (HWND child = WinQueryWindow(parent, QW_TOP); child; child = WinQueryWindow(child, QW_NEXT)) {
     SWP s;
     WinQueryWindowPos(child, &s);
-    say("layout %u item %u %ld %ld %ld %ld", unsigned(id), unsigned(WinQueryWindowUShort(child, QWS_ID)),
-        long(s.x), long(s.y), long(s.cx), long(s.cy));
+    say("layout %s item %u %ld %ld %ld %ld", name, unsigned(WinQueryWindowUShort(child, QWS_ID)),
+        dx + long(s.x), dy + long(s.y), long(s.cx), long(s.cy));
+    reportItems(child, name, dx + long(s.x), dy + long(s.y));
   }
+}
+
+void reportLayout(HWND window, const char* name) {
+  SWP f;
+  WinQueryWindowPos(window, &f);
+  say("layout %s frame %ld %ld %ld %ld", name, long(f.x), long(f.y), long(f.cx), long(f.cy));
+  reportItems(window, name, 0, 0);
+}
+
+void reportLayout(HWND dialog, ULONG id) {
+  reportLayout(dialog, std::to_string(id).c_str());
 }
 
 LONG interval = 30, floatEnabled = 1, sessionOption = 0;
@@ -173,11 +190,11 @@ void runFileDialog(bool save) {
     say("file cancel");
 }
 
+// The box's layout is reported from its modal loop, where the timer comes.
 void runBox() {
   say("box open");
-  WinMessageBox(HWND_DESKTOP, frame,
-                "The probe's box: a text long enough to be wrapped over two lines or more.", "Probe Box", 0,
-                MB_OK | MB_ERROR | MB_MOVEABLE);
+  WinStartTimer(hab, client, TID_BOX_LAYOUT, 100);
+  WinMessageBox(HWND_DESKTOP, frame, boxText.c_str(), boxCaption.c_str(), 0, boxStyle);
   say("box closed");
 }
 
@@ -204,6 +221,11 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (startHelp) showHelp();
       return 0;
     case WM_TIMER:
+      if (SHORT1FROMMP(mp1) == TID_BOX_LAYOUT) {
+        WinStopTimer(hab, hwnd, TID_BOX_LAYOUT);
+        reportLayout(WinQueryActiveWindow(HWND_DESKTOP), "box");
+        return 0;
+      }
       say("timer %d", ++timerTicks);
       WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
       return 0;
@@ -271,6 +293,9 @@ int main(int argc, char** argv) {
     if (a == "--raise-ms" && i + 1 < argc) raiseMs = ULONG(std::atol(argv[++i]));
     if (a == "--dialog" && i + 1 < argc) startDialog = ULONG(std::atol(argv[++i]));
     if (a == "--box") startBox = true;
+    if (a == "--box-style" && i + 1 < argc) boxStyle = ULONG(std::strtoul(argv[++i], nullptr, 16));
+    if (a == "--box-caption" && i + 1 < argc) boxCaption = argv[++i];
+    if (a == "--box-text" && i + 1 < argc) boxText = argv[++i];
     if (a == "--help") startHelp = true;
     if (a == "--file" && i + 1 < argc) startFile = argv[++i];
     if (a == "--file-name" && i + 1 < argc) fileName = argv[++i];
@@ -314,6 +339,7 @@ int main(int argc, char** argv) {
   SWP swp;
   WinQueryWindowPos(frame, &swp);
   say("frame %ld %ld %ld %ld", long(swp.x), long(swp.y), long(swp.cx), long(swp.cy));
+  reportLayout(frame, "main");
   WinSetFocus(HWND_DESKTOP, entry);
   WinPostMsg(client, UM_START, 0, 0);
   QMSG qmsg;
