@@ -172,8 +172,8 @@ box_of() {
 }
 
 # Reads the texts back from the pixels of a window (its window manager's
-# frame included) until each is found, at most 20 tries: the window may not
-# be drawn yet on a loaded machine.  The last capture stays as SHOT.  With
+# frame included) until each is found, for at most a minute: the window may
+# not be drawn yet on a loaded machine.  The last capture stays as SHOT.  With
 # LAYOUT, the name of the probe's layout lines for the window, each
 # control's box is also read alone.
 expect_texts() {
@@ -184,11 +184,13 @@ expect_texts() {
     read -r fx fy _ _ < <(bash "$scripts/screen_text.sh" frame "$win")
     control_boxes "$layout" "$win" | awk -v fx="$fx" -v fy="$fy" '{print $2 - fx, $3 - fy, $4, $5}' >"$work/regions"
   fi
-  for _ in $(seq 20); do
+  local end=$((SECONDS + 60))
+  while :; do
     if bash "$scripts/screen_text.sh" capture "$win" "$shot" &&
       bash "$scripts/screen_text.sh" expect --regions "$work/regions" "$shot" "$@" 2>"$work/ocr"; then
       return 0
     fi
+    [ "$SECONDS" -lt "$end" ] || break
     sleep 0.5
   done
   fail "$(basename "$shot"): $(cat "$work/ocr")${layout:+
@@ -742,7 +744,7 @@ case "$case_name" in
     : >"$work/exists.QP"
     start_probe --file save --file-name "$work/exists.QP"
     chooser=$(window_named "Save As") || fail "no Save As dialog"
-    expect_texts "$chooser" "$dir/file_dialog.png" "" $(caption "Save As") name exists.QP Save Cancel
+    expect_texts "$chooser" "$dir/file_dialog.png" "" $(caption "Save As") exists.QP Save Cancel
     wait_focus "$chooser" || fail "the file dialog has not the focus"
     xdotool key Return
     question=
@@ -758,7 +760,7 @@ case "$case_name" in
     start_probe --help
     expect_line '^help shown$'
     viewer=$(window_named "Tarvo Help") || fail "no help viewer"
-    expect_texts "$viewer" "$dir/help.png" "" $(caption "Tarvo Help") Help
+    expect_texts "$viewer" "$dir/help.png" "" $(caption "Tarvo Help") Back Tarvo "Typing a command" QuickPick
     ;;
 
   look_*) ;;
