@@ -211,6 +211,20 @@ expect_inside() {
     2>"$work/outside" || fail "$name: $(cat "$work/outside")"
 }
 
+# Enter in the Save As dialog CHOOSER, on the name of a file that exists:
+# the question before it is replaced, another window named Save As (waits
+# at most 30 s).
+save_over_existing() {
+  local question
+  xdotool key Return
+  for _ in $(seq 600); do
+    question=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -vx "$1" | head -n1)
+    [ -n "$question" ] && echo "$question" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # A pull-down opened from the frame with KEYS: the new override-redirect
 # window on the screen (waits at most 30 s).
 open_pull_down() {
@@ -571,14 +585,7 @@ case "$case_name" in
     start_probe --file save --file-name "$long_dir/exists.QP"
     chooser=$(window_named "Save As") || fail "no Save As dialog"
     wait_focus "$chooser" || fail "the file dialog has not the focus"
-    xdotool key Return
-    question=
-    for _ in $(seq 600); do
-      question=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -vx "$chooser" | head -n1)
-      [ -n "$question" ] && break
-      sleep 0.05
-    done
-    [ -n "$question" ] || fail "no question before replacing"
+    question=$(save_over_existing "$chooser") || fail "no question before replacing"
     wait_focus "$question" || fail "the question has not the focus"
     read -r _ _ qw _ < <(geometry "$question")
     [ "$qw" -gt 800 ] || fail "the question is $qw pels wide, too narrow for its directory"
@@ -746,14 +753,7 @@ case "$case_name" in
     chooser=$(window_named "Save As") || fail "no Save As dialog"
     expect_texts "$chooser" "$dir/file_dialog.png" "" $(caption "Save As") exists.QP Save Cancel
     wait_focus "$chooser" || fail "the file dialog has not the focus"
-    xdotool key Return
-    question=
-    for _ in $(seq 600); do
-      question=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -vx "$chooser" | head -n1)
-      [ -n "$question" ] && break
-      sleep 0.05
-    done
-    [ -n "$question" ] || fail "no question before replacing"
+    question=$(save_over_existing "$chooser") || fail "no question before replacing"
     expect_texts "$question" "$dir/file_question.png" "" "exists.QP already exists." "Replace it?" Yes No
     stop_probe
 
