@@ -22,6 +22,11 @@ trap 'rm -rf "$corpus"' EXIT
 # small program; a desktop entry.  The program and entry targets start from
 # a real program and a real entry.
 targets=(files:6600 commands:512 programs:65536 desktop_entries:4096)
+# The file target's window system keeps memory from one input to the next
+# (its handle slots grow until enough are free to be reused), so libFuzzer
+# would search for leaks after every input, some 15 times slower; leaks are
+# the sanitizer tests' to find.
+declare -A options=([files]=-detect_leaks=0)
 mkdir -p "$corpus/programs" "$corpus/desktop_entries"
 cp /bin/true "$corpus/programs/true"
 printf '#!/bin/sh\necho\n' > "$corpus/programs/script"
@@ -34,6 +39,5 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus/$name"
   echo "fuzzing $name for $each s"
   "$build/tests/fuzz/tarvo_fuzz_$name" -max_total_time="$each" -max_len="${target##*:}" -print_final_stats=1 \
-    -artifact_prefix="$build/" \
-    "$corpus/$name"
+    -artifact_prefix="$build/" ${options[$name]:-} "$corpus/$name"
 done

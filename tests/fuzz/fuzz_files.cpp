@@ -30,23 +30,19 @@ typedef std::vector<unsigned char> Bytes;
 using fuzz_support::require;
 using fuzz_support::writeFile;
 
-// The program's directory and its recording session manager, for the whole
-// run; the directory goes when the fuzzer exits.
+// The program's directory (memory-backed where there is one: every save
+// syncs its file) and its recording session manager, for the whole run; the
+// directory goes when the fuzzer exits.
 struct Scene {
-  std::string dir;
+  fuzz_support::ScratchDirectory scratch;
+  const std::string& dir = scratch.path;
   platform::ModuleNameOverride moduleName;
   platform::RecordingSessionStarter starter;
 
   Scene() {
-    // Memory-backed when there is one: every save syncs its file.
-    dir = fuzz_support::scratchDirectory();
     moduleName.path = dir + "/tarvo";
     platform::overrideModuleName(&moduleName);
     platform::setSessionStarter(&starter);
-  }
-  ~Scene() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
   std::string file(const char* name) const { return dir + "/" + name; }
 };
