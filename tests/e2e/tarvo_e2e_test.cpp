@@ -283,6 +283,8 @@ TEST_F(TarvoEndToEnd, TheFrameIsPlacedByTheScreenSize) {
   }
 }
 
+std::string readTextFromPixels(const XServer& x, XWindowId window, const std::string& directory);
+
 // Tab and the history in the real field: programs on PATH (links to the
 // graphical recorder, so what Enter starts records itself), a directory under
 // HOME, then a second run that finds the commands of the first.
@@ -308,7 +310,14 @@ TEST_F(TarvoEndToEnd, TabCompletesAndUpRecallsACommandOfTheRunBefore) {
   ASSERT_TRUE(x->type(frame, "xte"));
   ASSERT_TRUE(x->keys(frame, {"Tab", "Tab"}));
   ASSERT_TRUE(x->type(frame, " ~/Doc"));
-  ASSERT_TRUE(x->keys(frame, {"Tab", "Return"}));
+  ASSERT_TRUE(x->keys(frame, {"Tab"}));
+  // What the field shows, read from its pixels.
+  std::this_thread::sleep_for(200ms);
+  const std::string shown = readTextFromPixels(*x, frame, shared.path());
+  // The cursor stands right behind the "/", which OCR then takes for
+  // another letter.
+  EXPECT_NE(shown.find("xterm ~/Documents"), std::string::npos) << shown;
+  ASSERT_TRUE(x->keys(frame, {"Return"}));
   EXPECT_EQ(started(), (std::vector<std::string>{"xterm", run->home() + "/Documents/"}));
   ASSERT_TRUE(x->keys(frame, {"ctrl+a", "BackSpace"}));
   ASSERT_TRUE(x->type(frame, "xtest-probe second"));
