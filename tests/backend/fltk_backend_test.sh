@@ -441,6 +441,38 @@ case "$case_name" in
     expect_line "^enter 50 ${text:0:50}\$"
     ;;
 
+  mouse_buttons)
+    # The middle button pastes the primary selection where it is pressed,
+    # into a field that has not the focus too, which takes it; the right
+    # button pastes nothing.
+    start_x 96
+    "$other" 0 0 10 10 " and more" >"$work/other" &
+    pids+=($!)
+    for _ in $(seq 600); do grep -q window "$work/other" && break; sleep 0.05; done
+    for button in 3 2; do
+      start_probe --dialog 1000
+      win=$(window_named "Edit Program Properties") || fail "no dialog"
+      wait_focus "$win" || fail "the dialog has not the focus"
+      settle
+      control_boxes 1000 "$win" >"$work/boxes"
+      read -r x y w h < <(box_of 105)
+      # X numbers the buttons 1 left, 2 middle, 3 right.
+      xdotool mousemove $((x + w - 4)) $((y + h / 2)) click "$button"
+      settle
+      if [ "$button" = 2 ]; then
+        # OK comes first in the tab order and has the focus: unless the
+        # field took it, the x is typed into no field.
+        xdotool type x
+        xdotool key Return
+        expect_line '^dialog 1000 ok caption=Editor and morex$'
+      else
+        xdotool key Return
+        expect_line '^dialog 1000 ok caption=Editor$'
+      fi
+      stop_probe
+    done
+    ;;
+
   entry_click)
     # Two em spaces draw nothing, so the one black column in the field is
     # its cursor: a ruler for where the characters' boundaries are drawn. A

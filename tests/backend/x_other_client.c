@@ -1,6 +1,7 @@
 /* Another X client for the backend tests: maps a plain window named
  * "other-client" at the given place and, when given a text, owns the
- * CLIPBOARD selection with it (UTF8_STRING, STRING, TARGETS) until killed.
+ * CLIPBOARD and PRIMARY selections with it (UTF8_STRING, STRING, TARGETS)
+ * until killed.
  *
  *   x_other_client X Y W H [TEXT]
  *
@@ -55,7 +56,10 @@ int main(int argc, char** argv) {
   Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
   Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
   Atom targets = XInternAtom(d, "TARGETS", False);
-  if (text) XSetSelectionOwner(d, clipboard, w, CurrentTime);
+  if (text) {
+    XSetSelectionOwner(d, clipboard, w, CurrentTime);
+    XSetSelectionOwner(d, XA_PRIMARY, w, CurrentTime);
+  }
   XSync(d, False);
   printf("window %lu\n", (unsigned long)w);
   fflush(stdout);

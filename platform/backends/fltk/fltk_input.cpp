@@ -16,6 +16,19 @@ namespace {
 
 std::set<int> gKeysDown;
 
+// FLTK numbers the mouse buttons 1 left, 2 middle, 3 right; the platform
+// 1 left, 2 right, 3 middle.
+int platformButton(int toolkitButton) {
+  switch (toolkitButton) {
+    case FL_MIDDLE_MOUSE:
+      return 3;
+    case FL_RIGHT_MOUSE:
+      return 2;
+    default:
+      return toolkitButton;
+  }
+}
+
 USHORT translateKey(int key, bool shift, USHORT& character) {
   character = 0;
   switch (key) {
@@ -137,7 +150,7 @@ int TopWindow::handle(int event) {
     case FL_PUSH:
     case FL_RELEASE: {
       bool down = event == FL_PUSH;
-      int button = Fl::event_button();
+      int button = platformButton(Fl::event_button());
       Box bar = menuBarBox(*f);
       if (bar.contains(ex, ey)) {
         if (!down || button != 1) return 1;
