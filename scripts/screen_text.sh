@@ -25,8 +25,9 @@
 #
 # OCR reads sparse text (--psm 11) from the image enlarged three times: as it
 # is, with the smallest text lines admitted (which finds short labels inside
-# a button's frame), with frames' lines painted over, and with light text on
-# dark made dark on light; the words of all four readings count.  A "|" read is taken both for an l and for the edge
+# a button's frame), with frames' lines painted over, with dotted lines
+# painted over too, and with light text on dark made dark on light; the
+# words of all five readings count.  A "|" read is taken both for an l and for the edge
 # of a frame or a text cursor.
 set -uo pipefail
 
@@ -78,29 +79,41 @@ normalise() {
     -e 's/[^a-z0-9 ]//g' | tr -s ' ' '\n' | sed '/^$/d'
 }
 
+# The image enlarged, with its long straight lines painted white: the lines
+# are what stays dark after a close along them, after the given operations
+# (which can join a dotted line's dots) across and down.
+without_lines() {
+  # shellcheck disable=SC2086
+  convert "$1" -colorspace gray \( -clone 0 $3 -morphology Close Rectangle:15x1 \) \
+    \( -clone 0 $4 -morphology Close Rectangle:1x15 \) \
+    \( -clone 1 -clone 2 -compose darken -composite -threshold 60% -negate \) -delete 1,2 \
+    -compose lighten -composite -resize 300% "$2"
+}
+
 words() {
-  local big plain flat
-  big=$(mktemp --suffix=.png) && plain=$(mktemp --suffix=.png) && flat=$(mktemp --suffix=.png) || return 1
+  local big plain dotted flat
+  big=$(mktemp --suffix=.png) && plain=$(mktemp --suffix=.png) && dotted=$(mktemp --suffix=.png) &&
+    flat=$(mktemp --suffix=.png) || return 1
   # The third reading: the long straight lines of frames (an entry field's,
   # a button's) painted over with white, for tesseract takes a framed text
-  # for a picture and reads nothing in it.  The fourth: each pel's distance
+  # for a picture and reads nothing in it; the fourth paints dotted lines
+  # (a focus frame) over too, at some cost to the other texts.  The fifth:
+  # each pel's distance
   # from the shade around it, which makes light text on a dark band (a
   # highlighted menu item) dark on white like the rest.
-  if convert "$1" -resize 300% "$big" &&
-    convert "$1" -colorspace gray \( -clone 0 -morphology Close Rectangle:15x1 \) \
-      \( -clone 0 -morphology Close Rectangle:1x15 \) \
-      \( -clone 1 -clone 2 -compose darken -composite -threshold 60% -negate \) -delete 1,2 \
-      -compose lighten -composite -resize 300% "$plain" &&
+  if convert "$1" -resize 300% "$big" && without_lines "$1" "$plain" "" "" &&
+    without_lines "$1" "$dotted" "-morphology Erode Rectangle:3x1" "-morphology Erode Rectangle:1x3" &&
     convert "$1" -colorspace gray \( +clone -statistic Median 7x7 \) -compose difference -composite \
       -negate -normalize -resize 300% "$flat"; then
     {
       tesseract "$big" - --psm 11 2>/dev/null
       tesseract "$big" - --psm 11 -c textord_min_linesize=1.5 2>/dev/null
       tesseract "$plain" - --psm 11 2>/dev/null
+      tesseract "$dotted" - --psm 11 2>/dev/null
       tesseract "$flat" - --psm 11 2>/dev/null
     } | tr '\t' ' ' | sed -e p -e 's/|/ /g' | normalise
   fi
-  rm -f "$big" "$plain" "$flat"
+  rm -f "$big" "$plain" "$dotted" "$flat"
   [ -n "${2:-}" ] && region_words "$1" "$2"
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -81,7 +83,7 @@ bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds tim
   }
 }
 
-XServer::XServer(int width, int height) {
+XServer::XServer(int width, int height, Desktop desktop) : desktop_(desktop) {
   XSetErrorHandler(ignoreXErrors);
   // Xvfb takes a free display itself and writes its number on the pipe
   // once it accepts connections; end of file means it ended without one.
@@ -89,14 +91,14 @@ XServer::XServer(int width, int height) {
   if (pipe2(number, O_CLOEXEC) != 0) return;
   char text[64];
   std::snprintf(text, sizeof text, "%dx%dx24", width, height);
-  server_ =
-      spawn({"Xvfb", "-displayfd", "1", "-screen", "0", text, "-dpi", "96", "-nolisten", "tcp", "-noreset"},
-            {}, number[1]);
+  server_ = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", text, "-dpi", std::to_string(desktop.dpi),
+                   "-nolisten", "tcp", "-noreset"},
+                  {}, number[1]);
   close(number[1]);
   std::string answer;
   pollfd ready{number[0], POLLIN, 0};
   char c = 0;
-  while (server_ > 0 && answer.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0 &&
+  while (server_ > 0 && answer.find('\n') == std::string::npos && poll(&ready, 1, 60000) > 0 &&
          read(number[0], &c, 1) == 1)
     answer += c;
   close(number[0]);
@@ -109,6 +111,30 @@ XServer::XServer(int width, int height) {
     name_ = std::string(text);
     display_ = XOpenDisplay(name_.c_str());
   }
+  if (display_ != nullptr && desktop.dpi != 96) {
+    // The toolkit's scale is the resource database's Xft.dpi.
+    std::snprintf(text, sizeof text, "Xft.dpi:\t%d", desktop.dpi);
+    if (runCommand({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", text},
+                   name_) != 0) {
+      XCloseDisplay(display_);
+      display_ = nullptr;
+    }
+  }
+  if (display_ != nullptr && desktop.windowManager) {
+    // The shell's start: it waits until openbox manages another client's
+    // window, and leaves the window manager's process number.
+    const std::string dir = work_.path();
+    const std::string script = "source '" + std::string(TARVO_SOURCE_DIR) +
+                               "/scripts/xvfb.sh' && start_window_manager '" + dir + "' && echo $wm_pid >'" +
+                               dir + "/wm.pid'";
+    std::ifstream pid;
+    if (runCommand({"bash", "-c", script}, name_) == 0) pid.open(dir + "/wm.pid");
+    if (!(pid >> windowManager_)) {
+      windowManager_ = -1;
+      XCloseDisplay(display_);
+      display_ = nullptr;
+    }
+  }
   if (display_ == nullptr) {
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
@@ -117,6 +143,8 @@ XServer::XServer(int width, int height) {
 }
 
 XServer::~XServer() {
+  // Not a child of ours: the shell that started it has ended.
+  if (windowManager_ > 0) kill(windowManager_, SIGTERM);
   if (display_) XCloseDisplay(display_);
   if (server_ > 0) {
     kill(server_, SIGTERM);
@@ -152,8 +180,25 @@ std::string XServer::windowName(XWindowId window) const {
 
 std::optional<XWindowId> XServer::findWindow(const std::string& name) const {
   XSync(display_, False);
-  for (XWindowId w : stackingOrder())
+  // Under a window manager a top-level is reparented into its frame: the
+  // client window is found inside the frames.
+  std::function<std::optional<XWindowId>(XWindowId, int)> search =
+      [&](XWindowId w, int depth) -> std::optional<XWindowId> {
     if (windowName(w) == name) return w;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    std::optional<XWindowId> found;
+    if (depth > 0 && XQueryTree(display_, w, &root, &parent, &children, &count))
+      for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
+          found = search(children[i], depth - 1);
+      }
+    if (children) XFree(children);
+    return found;
+  };
+  for (XWindowId w : stackingOrder())
+    if (auto found = search(w, desktop_.windowManager ? 3 : 0)) return found;
   return std::nullopt;
 }
 
@@ -229,6 +274,31 @@ bool XServer::clickAt(int x, int y) const {
 
 bool XServer::screenshot(const std::string& pngPath) const {
   return runCommand({"import", "-window", "root", pngPath}, name_) == 0;
+}
+
+bool XServer::selectionOwned(const std::string& selection) const {
+  Atom atom = XInternAtom(display_, selection.c_str(), False);
+  return XGetSelectionOwner(display_, atom) != None;
+}
+
+std::string XServer::textsNotOnScreen(XWindowId window, const std::string& pngPath,
+                                      const std::vector<std::string>& texts) const {
+  const std::string helper = std::string(TARVO_SOURCE_DIR) + "/scripts/screen_text.sh";
+  const std::string report = work_.file("ocr");
+  std::vector<std::string> expect = {"bash", "-c", "bash \"$0\" expect \"$@\" 2>\"" + report + "\"", helper,
+                                     pngPath};
+  expect.insert(expect.end(), texts.begin(), texts.end());
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (true) {
+    if (runCommand({"bash", helper, "capture", std::to_string(window), pngPath}, name_) == 0 &&
+        runCommand(expect, name_) == 0)
+      return {};
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  std::ifstream in(report);
+  std::string what((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return what.empty() ? "no capture of the window" : what;
 }
 
 void XServer::killServer() {

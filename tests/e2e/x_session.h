@@ -27,16 +27,26 @@ int runCommand(const std::vector<std::string>& argv, const std::string& display)
 // Polls until ready() holds or the time is up.
 bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout);
 
+// How the desktop looks: a bare server, or one with a window manager (openbox)
+// whose decorations take part of each frame; the screen's resolution.
+struct Desktop {
+  bool windowManager = false;
+  int dpi = 96;
+};
+
 class XServer {
  public:
-  // Starts Xvfb on a free display with a screen of this size, at 96 dpi.
-  XServer(int width, int height);
+  // Starts Xvfb on a free display with a screen of this size, and the
+  // window manager when asked for, ready to manage windows.  The waits are
+  // generous (a minute), so that a loaded machine starts it too.
+  XServer(int width, int height, Desktop desktop = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   bool ok() const { return display_ != nullptr; }
   const std::string& name() const { return name_; }
+  const Desktop& desktop() const { return desktop_; }
 
   // Top-level windows that are mapped, bottom to top, as the server stacks
   // them.
@@ -45,9 +55,9 @@ class XServer {
   std::optional<XWindowId> findWindow(const std::string& name) const;
   // Waits for a mapped top-level window with this name.
   std::optional<XWindowId> waitForWindow(const std::string& name,
-                                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   bool waitForWindowGone(const std::string& name,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   struct Geometry {
     int x, y, width, height;  // root coordinates, top-left origin
   };
@@ -67,11 +77,23 @@ class XServer {
   // Ends the server at once, as a crash or the end of a desktop session
   // does; this object's own connection is closed first.
   void killServer();
+  // Whether a client owns this selection ("PRIMARY", "CLIPBOARD").
+  bool selectionOwned(const std::string& selection) const;
+
+  // Reads the texts back from the pixels the window shows (its window
+  // manager's frame included) until each is found, for at most 30 s;
+  // the last capture stays at pngPath.  Empty when all are found, else what
+  // was missing and what was read (scripts/screen_text.sh).
+  std::string textsNotOnScreen(XWindowId window, const std::string& pngPath,
+                               const std::vector<std::string>& texts) const;
 
  private:
   std::string name_;
+  Desktop desktop_;
   pid_t server_ = -1;
+  pid_t windowManager_ = -1;
   Display* display_ = nullptr;
+  testing_files::TempDir work_;
 };
 
 // A program directory with the built executable and its help library in it,
