@@ -176,6 +176,33 @@ TEST_P(WhatAPersonSees, TheMiddleButtonPastesTheSelectionIntoTheCommandFieldAndT
   EXPECT_EQ(r->argv, (std::vector<std::string>{helperPath("argv_recorder"), "pasted"}));
 }
 
+// Help asked for and the program left at once, before the help viewer is
+// mapped, with a settings file that cannot be saved: the viewer goes with
+// its instance while the save's error box is open, and the program ends as
+// it should (under AddressSanitizer too, which reports any use of the
+// viewer after it went).
+TEST_P(WhatAPersonSees, HelpAskedForJustBeforeAFailingExitEndsTheProgramCleanly) {
+  const int scale = GetParam().dpi / 96;
+  x = std::make_unique<XServer>(1024 * scale, 768 * scale, GetParam());
+  ASSERT_TRUE(x->ok());
+  run = std::make_unique<TarvoRun>(*x);
+  writeBytes(run->programDir() + "/DEFAULT.QP", Bytes(1620, 0));
+  // The settings file leads into a directory that is not there: it can be
+  // neither read nor written.
+  fs::create_symlink(run->home() + "/gone/TARVO.CFG", run->programDir() + "/TARVO.CFG");
+  ASSERT_TRUE(run->start());
+  auto box = x->waitForWindow("Load Configuration Failure");
+  ASSERT_TRUE(box.has_value());
+  ASSERT_TRUE(x->keys(*box, {"Return"}));
+  waitForFrame();
+  ASSERT_TRUE(x->xdotool({"windowfocus", "--sync", std::to_string(frame)}));
+  ASSERT_TRUE(x->xdotool({"key", "--delay", "0", "F1", "alt+f", "e"}));
+  box = x->waitForWindow("Error");
+  ASSERT_TRUE(box.has_value()) << "no box for the failed save";
+  ASSERT_TRUE(x->keys(*box, {"Return"}));
+  EXPECT_EQ(run->waitForExit(30s), std::optional<int>(0));
+}
+
 std::string nameOf(const ::testing::TestParamInfo<Desktop>& info) {
   return desktopName(info.param);
 }

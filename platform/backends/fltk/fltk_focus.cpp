@@ -13,7 +13,16 @@ namespace platform::fltk {
 namespace {
 
 HWND gPendingFocus = 0;
-Fl_Window* gPendingOwnFocus = nullptr;
+// The backend's own window waiting to be mapped for the focus.  It can go
+// before it is mapped (the help viewer closed with its instance, the file
+// chooser with its dialog): FLTK's watch sets the pointer to null when the
+// window is deleted, so it never outlives the window.
+Fl_Widget* gPendingOwnFocus = nullptr;
+
+void forgetPendingOwnFocus() {
+  if (gPendingOwnFocus) Fl::release_widget_pointer(gPendingOwnFocus);
+  gPendingOwnFocus = nullptr;
+}
 
 void giveXFocus(::Window xid) {
   if (gWindowManager)
@@ -28,13 +37,12 @@ void giveXFocus(::Window xid) {
 // X refuses the focus to a window that is not mapped yet: it is given once
 // the window has been drawn.
 void giveFocusWhenMapped() {
-  if (gPendingOwnFocus) {
-    Fl_Window* w = gPendingOwnFocus;
+  if (Fl_Window* w = gPendingOwnFocus ? gPendingOwnFocus->as_window() : nullptr) {
     XWindowAttributes a;
     if (!w->shown()) {
-      gPendingOwnFocus = nullptr;
+      forgetPendingOwnFocus();
     } else if (XGetWindowAttributes(fl_display, fl_xid(w), &a) && a.map_state == IsViewable) {
-      gPendingOwnFocus = nullptr;
+      forgetPendingOwnFocus();
       giveXFocus(fl_xid(w));
     }
   }
@@ -72,7 +80,9 @@ void FltkBackend::activeChanged(HWND topLevel) {
 }
 
 void focusWhenMapped(Fl_Window* window) {
+  forgetPendingOwnFocus();
   gPendingOwnFocus = window;
+  if (gPendingOwnFocus) Fl::watch_widget_pointer(gPendingOwnFocus);
 }
 
 void focusCoreWindow() {
