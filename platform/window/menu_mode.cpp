@@ -36,6 +36,7 @@ void endMenuMode() {
   c.menuModeFrame = 0;
   c.menuOpenPath.clear();
   c.menuModeItem = 0;
+  c.menuModeItemIsOpenHead = false;
   if (Window* fw = findWindow(frame); fw && fw->menu)
     windowBackend().windowChanged(fw->menu, WindowChange::Menu);
 }
@@ -56,6 +57,7 @@ void setMenuMode(HWND frame, std::vector<USHORT> path, USHORT item) {
   while (kept < path.size() && kept < c.menuOpenPath.size() && path[kept] == c.menuOpenPath[kept]) ++kept;
   c.menuOpenPath = path;
   c.menuModeItem = item;
+  c.menuModeItemIsOpenHead = false;
   for (size_t i = kept; i < path.size(); ++i) {
     WinSendMsg(frame, WM_INITMENU, MPFROMSHORT(path[i]), MPFROMHWND(menu));
     if (c.menuModeFrame != frame) return;
@@ -64,14 +66,38 @@ void setMenuMode(HWND frame, std::vector<USHORT> path, USHORT item) {
   if (item) WinSendMsg(frame, WM_MENUSELECT, MPFROM2SHORT(item, FALSE), MPFROMHWND(menu));
 }
 
-void highlightMenuItem(HWND frame, USHORT id) {
+// The item inside the submenu of this head, or nullptr.
+const MenuItem* itemBelow(const std::vector<MenuItem>& items, USHORT head, USHORT id) {
+  for (const MenuItem& item : items) {
+    if (!(item.style & MIS_SUBMENU)) continue;
+    if (item.id == head)
+      for (const MenuItem& inside : item.submenu)
+        if (inside.id == id) return &inside;
+    if (const MenuItem* found = itemBelow(item.submenu, head, id)) return found;
+  }
+  return nullptr;
+}
+
+void highlightMenuItem(HWND frame, USHORT id, USHORT parentHead) {
   Window* fw = findWindow(frame);
   Window* mw = fw && fw->menu ? findWindow(fw->menu) : nullptr;
   if (mw == nullptr) return;
   const HWND menu = mw->handle;
   std::vector<USHORT> path;
-  if (!pathTo(mw->menuItems, id, path)) path.clear();
+  bool openHead = false;
+  const MenuItem* inside = parentHead ? itemBelow(mw->menuItems, parentHead, id) : nullptr;
+  if (inside && pathTo(mw->menuItems, parentHead, path)) {
+    if (inside->style & MIS_SUBMENU) {
+      path.push_back(id);
+      openHead = true;
+    }
+  } else {
+    path.clear();
+    if (!pathTo(mw->menuItems, id, path)) path.clear();
+    openHead = !path.empty() && path.back() == id;
+  }
   setMenuMode(frame, std::move(path), id);
+  if (coreState().menuModeFrame == frame) coreState().menuModeItemIsOpenHead = openHead;
   // A highlight that leaves every item is reported as well.
   if (id == 0 && coreState().menuModeFrame == frame)
     WinSendMsg(frame, WM_MENUSELECT, MPFROM2SHORT(0, FALSE), MPFROMHWND(menu));

@@ -69,7 +69,8 @@ HWND activeWindow() {
 
 MenuMode menuMode() {
   const Core& c = coreState();
-  return MenuMode{c.menuModeFrame, c.menuOpenPath, c.menuModeItem};
+  const int level = int(c.menuOpenPath.size()) - 1 - (c.menuModeItemIsOpenHead ? 1 : 0);
+  return MenuMode{c.menuModeFrame, c.menuOpenPath, c.menuModeItem, level};
 }
 
 RgbColor systemColor(LONG color) {

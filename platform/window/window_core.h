@@ -81,6 +81,10 @@ struct Core {
   HWND menuModeFrame = 0;
   std::vector<USHORT> menuOpenPath;
   USHORT menuModeItem = 0;
+  // Whether the highlighted item is the last open submenu's own head (the
+  // pointer rests on it), not an item inside that submenu: a head and an
+  // item of its submenu may share an id.
+  bool menuModeItemIsOpenHead = false;
   // Texts of posted WMP_INSERTTEXT and WMP_PASTE messages, until delivered.
   std::list<std::string> postedTexts;
   bool initialized = false;
@@ -204,7 +208,9 @@ void releaseText(MPARAM text);
 // Menu mode.  highlightMenuItem enters it (WM_INITMENU to the frame the
 // first time), highlights the item, opens the submenus on its way and sends
 // WM_MENUSELECT; endMenuMode leaves it.
-void highlightMenuItem(HWND frame, USHORT id);
+// With parentHead, the item is the one in that submenu (an id can stand
+// for a head and an item of its submenu alike).
+void highlightMenuItem(HWND frame, USHORT id, USHORT parentHead = 0);
 // Moves menu mode to these open submenus and this highlight: WM_INITMENU to
 // the frame on entering and for each submenu that opens, WM_MENUSELECT for
 // the highlight (none for item 0).

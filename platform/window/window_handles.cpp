@@ -100,6 +100,7 @@ void resetWindowSystem() {
   c.focus = c.active = c.menuModeFrame = 0;
   c.menuOpenPath.clear();
   c.menuModeItem = 0;
+  c.menuModeItemIsOpenHead = false;
   c.postedTexts.clear();
   c.initialized = c.queueCreated = c.endRequested = false;
   c.lastError = 0;

@@ -226,7 +226,7 @@ bool translateInput(QMSG& q) {
       return false;
     case WMP_INPUTMENUHIGHLIGHT:
       if (!reachable(hwnd)) return false;
-      highlightMenuItem(hwnd, SHORT1FROMMP(q.mp1));
+      highlightMenuItem(hwnd, SHORT1FROMMP(q.mp1), SHORT1FROMMP(q.mp2));
       return false;
     case WMP_INPUTMENUEND:
       endMenuMode();
@@ -316,8 +316,8 @@ void inputMenuChoice(HWND frame, USHORT id) {
   postInput(frame, WMP_INPUTMENUCHOICE, MPFROMSHORT(id));
 }
 
-void inputMenuHighlight(HWND frame, USHORT id) {
-  postInput(frame, WMP_INPUTMENUHIGHLIGHT, MPFROMSHORT(id));
+void inputMenuHighlight(HWND frame, USHORT id, USHORT parentHead) {
+  postInput(frame, WMP_INPUTMENUHIGHLIGHT, MPFROMSHORT(id), MPFROMSHORT(parentHead));
 }
 
 void inputMenuEnd() {

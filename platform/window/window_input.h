@@ -53,8 +53,9 @@ void inputPaste(HWND hwnd, std::string_view utf8);
 void inputMenuChoice(HWND frame, USHORT id);
 
 // Menu mode, by the pointer: the item is highlighted (its submenu, if any,
-// opens), or menu mode ends.
-void inputMenuHighlight(HWND frame, USHORT id);
+// opens), or menu mode ends.  parentHead names the submenu the item is in,
+// where the pointer is on a pull-down (0: found by its id).
+void inputMenuHighlight(HWND frame, USHORT id, USHORT parentHead = 0);
 void inputMenuEnd();
 
 // The system menu's Close or the window manager's close button.

@@ -46,6 +46,10 @@ struct MenuMode {
   HWND frame = 0;
   std::vector<USHORT> openSubmenus;
   USHORT highlighted = 0;
+  // Where the highlighted item stands: -1 on the bar, k in the pull-down of
+  // openSubmenus[k].  An item is highlighted by its place, not its id alone:
+  // a head and an item of its submenu may share an id.
+  int highlightedLevel = -1;
 };
 MenuMode menuMode();
 

@@ -302,6 +302,34 @@ case "$case_name" in
     expect_line '^command 102$'
     ;;
 
+  menu_highlight)
+    # The highlight follows the item: "~About" shares its id with the Help
+    # submenu, and is drawn lit only when it is the item highlighted.
+    lit_rows() {  # the rows of a pull-down's shot drawn in the highlight's colour, at its left
+      convert "$1" -crop "1x$(identify -format %h "$1")+4+0" +repage -depth 8 txt:- |
+        awk -F'[,:]' '/#0A246A/ {print $2}'
+    }
+    start_x 96
+    start_probe
+    win=$(window_named Tarvo) || fail "no frame"
+    wait_focus "$win" || fail "the frame has not the focus"
+    pd=$(open_pull_down alt+h) || fail "Alt+H opened no pull-down"
+    settle
+    bash "$scripts/screen_text.sh" capture "$pd" "$work/help_menu.png"
+    half=$(($(identify -format %h "$work/help_menu.png") / 2))
+    rows=$(lit_rows "$work/help_menu.png")
+    [ -n "$rows" ] || fail "nothing highlighted in the Help pull-down"
+    echo "$rows" | awk -v half="$half" '$1 >= half {bad = 1} END {exit bad}' ||
+      fail "About is drawn highlighted with General Help"
+    xdotool key Down
+    settle
+    bash "$scripts/screen_text.sh" capture "$pd" "$work/help_menu_about.png"
+    rows=$(lit_rows "$work/help_menu_about.png")
+    [ -n "$rows" ] || fail "nothing highlighted after Down"
+    echo "$rows" | awk -v half="$half" '$1 < half {bad = 1} END {exit bad}' ||
+      fail "General Help is still drawn highlighted with About"
+    ;;
+
   dialog_layout)
     start_x 96
     for dialog in 1000 1100 500; do

@@ -3,6 +3,8 @@
 // choices to the core.
 #include <FL/Fl.H>
 
+#include <algorithm>
+
 #include "platform/backends/fltk/fltk_internal.h"
 #include "platform/window/window_input.h"
 
@@ -113,12 +115,22 @@ int PullDown::handle(int event) {
     case FL_MOVE:
     case FL_DRAG: {
       int ly = 0;
-      USHORT id = 0;
-      if (PullDown* pd = pullDownAt(ly))
+      USHORT id = 0, parent = 0;
+      if (PullDown* pd = pullDownAt(ly)) {
         id = pd->itemAt(ly);
-      else
+        parent = pd->submenuId();
+      } else {
         id = barItemAt();
-      if (id && id != view::menuMode().highlighted) inputMenuHighlight(frame_, id);
+      }
+      // The same id elsewhere (a head and an item of its submenu may share
+      // one) is another item.
+      view::MenuMode mode = view::menuMode();
+      int level = -1;
+      if (parent)
+        level = int(std::find(mode.openSubmenus.begin(), mode.openSubmenus.end(), parent) -
+                    mode.openSubmenus.begin());
+      if (id && (id != mode.highlighted || level != mode.highlightedLevel))
+        inputMenuHighlight(frame_, id, parent);
       return 1;
     }
     case FL_PUSH: {
@@ -137,7 +149,7 @@ int PullDown::handle(int event) {
       for (const core::MenuItem& item : head->submenu) {
         if (item.id != id || (item.style & MIS_SEPARATOR)) continue;
         if (item.style & MIS_SUBMENU)
-          inputMenuHighlight(frame_, id);
+          inputMenuHighlight(frame_, id, pd->submenuId());
         else if (!(item.attribute & MIA_DISABLED))
           inputMenuChoice(frame_, id);
         break;

@@ -448,8 +448,9 @@ void drawMenuBar(const Window& frame) {
   for (auto& [id, box] : menuBarItems(frame)) {
     const MenuItem* item = findItem(*items, id);
     if (item == nullptr) continue;
-    bool lit = mode.frame == frame.handle &&
-               (mode.highlighted == id || (!mode.openSubmenus.empty() && mode.openSubmenus.front() == id));
+    bool lit =
+        mode.frame == frame.handle && ((mode.highlightedLevel < 0 && mode.highlighted == id) ||
+                                       (!mode.openSubmenus.empty() && mode.openSubmenus.front() == id));
     if (lit) {
       color(kHighlight);
       fl_rectf(box.x, box.y + 1, box.w, box.h - 2);
@@ -525,6 +526,12 @@ void drawPullDown(const PullDown& pd) {
   useFont(systemFont());
   int ih = pullDownItemHeight();
   int y = 1;
+  // This pull-down's place among the open ones: its highlighted item, and
+  // the head of the next one, are drawn lit.
+  const auto at = std::find(mode.openSubmenus.begin(), mode.openSubmenus.end(), pd.submenuId());
+  const int level = int(at - mode.openSubmenus.begin());
+  const USHORT nextHead =
+      level + 1 < int(mode.openSubmenus.size()) ? mode.openSubmenus[size_t(level) + 1] : 0;
   for (const MenuItem& item : head->submenu) {
     if (item.style & MIS_SEPARATOR) {
       color(kShadow);
@@ -532,8 +539,8 @@ void drawPullDown(const PullDown& pd) {
       color(kLight);
       fl_line(scaled(4), y + ih / 2, pd.w() - scaled(5), y + ih / 2);
     } else {
-      bool lit = item.id == mode.highlighted || std::find(mode.openSubmenus.begin(), mode.openSubmenus.end(),
-                                                          item.id) != mode.openSubmenus.end();
+      bool lit = (level == mode.highlightedLevel && item.id == mode.highlighted) ||
+                 (nextHead && item.id == nextHead && (item.style & MIS_SUBMENU));
       if (lit) {
         color(kHighlight);
         fl_rectf(2, y, pd.w() - 4, ih);
