@@ -1,7 +1,8 @@
 // However the desktop ends Tarvo (a signal, the X server gone, the session
 // manager's save-yourself and die), a changed option is in "TARVO.CFG"
 // afterwards, and a program Tarvo started runs on.  The real program on a
-// real X server, the option changed through its dialog.
+// real X server, bare and under a window manager, the option changed
+// through its dialog.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -22,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using e2e::Desktop;
 using e2e::TarvoRun;
 using e2e::XServer;
 using helper_record::helperPath;
@@ -115,20 +118,22 @@ class SessionManager {
   std::string address_, buffered_;
 };
 
-class SessionEndTest : public ::testing::Test {
+class SessionEndTest : public ::testing::TestWithParam<Desktop> {
  protected:
   void TearDown() override {
     if (HasFailure() && x && x->ok()) {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      x->screenshot(std::string(TARVO_BUILD_DIR) + "/e2e-failure-" + info->name() + ".png");
+      std::string name = info->name();
+      std::replace(name.begin(), name.end(), '/', '-');
+      x->screenshot(std::string(TARVO_BUILD_DIR) + "/e2e-failure-" + name + ".png");
     }
   }
 
   // Tarvo with the settings 0, 9, 0 and the lingering recorder as its first
   // QuickPick entry; SESSION_MANAGER as given (empty: none).
   void startTarvo(const std::string& sessionManager = "") {
-    x = std::make_unique<XServer>(1024, 768);
-    ASSERT_TRUE(x->ok()) << "Xvfb did not start";
+    x = std::make_unique<XServer>(1024, 768, GetParam());
+    ASSERT_TRUE(x->ok()) << "the X server (or its window manager) did not start";
     run = std::make_unique<TarvoRun>(*x);
     writeBytes(run->programDir() + "/TARVO.CFG", settingsImage(0, 9, 0));
     writeBytes(run->programDir() + "/DEFAULT.QP", tableWithLingeringRecorder());
@@ -176,7 +181,7 @@ class SessionEndTest : public ::testing::Test {
   XWindowId frame = 0;
 };
 
-TEST_F(SessionEndTest, ASignalOrALostDisplayEndsTarvoAsExitDoes) {
+TEST_P(SessionEndTest, ASignalOrALostDisplayEndsTarvoAsExitDoes) {
   const struct {
     const char* how;
     int signal;  // 0: the X server is killed
@@ -214,7 +219,7 @@ TEST_F(SessionEndTest, ASignalOrALostDisplayEndsTarvoAsExitDoes) {
   }
 }
 
-TEST_F(SessionEndTest, TheSessionManagersSaveYourselfAndDie) {
+TEST_P(SessionEndTest, TheSessionManagersSaveYourselfAndDie) {
   SessionManager manager;
   ASSERT_FALSE(manager.address().empty()) << "the test session manager did not start";
   startTarvo(manager.address());
@@ -234,5 +239,10 @@ TEST_F(SessionEndTest, TheSessionManagersSaveYourselfAndDie) {
   expectTheChangeKept();
   expectTheStartedProgramRuns();
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SessionEndTest, ::testing::Values(Desktop{false, 96}, Desktop{true, 96}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                           return std::string(info.param.windowManager ? "openbox" : "bare");
+                         });
 
 }  // namespace

@@ -60,7 +60,9 @@ class TarvoEndToEnd : public ::testing::Test {
   void TearDown() override {
     if (HasFailure() && x && x->ok()) {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::string shot = std::string(TARVO_BUILD_DIR) + "/e2e-failure-" + info->name() + ".png";
+      std::string name = info->name();
+      std::replace(name.begin(), name.end(), '/', '-');  // a parameterised test's name holds a '/'
+      std::string shot = std::string(TARVO_BUILD_DIR) + "/e2e-failure-" + name + ".png";
       x->screenshot(shot);
       std::cerr << "screenshot of the failure: " << shot << "\n";
     }
@@ -70,8 +72,8 @@ class TarvoEndToEnd : public ::testing::Test {
   // both start-up files there (so no warning box comes first).
   void startTarvo(const Bytes& settings, const Bytes& quickPick, int width = 1024, int height = 768,
                   const std::map<std::string, std::string>& environment = {}) {
-    x = std::make_unique<XServer>(width, height);
-    ASSERT_TRUE(x->ok()) << "Xvfb did not start";
+    x = std::make_unique<XServer>(width, height, desktop);
+    ASSERT_TRUE(x->ok()) << "the X server (or its window manager) did not start";
     run = std::make_unique<TarvoRun>(*x);
     writeBytes(run->programDir() + "/TARVO.CFG", settings);
     writeBytes(run->programDir() + "/DEFAULT.QP", quickPick);
@@ -95,6 +97,7 @@ class TarvoEndToEnd : public ::testing::Test {
 
   void chooseExit() { ASSERT_TRUE(x->keys(frame, {"alt+f", "e"})); }
 
+  e2e::Desktop desktop;  // bare unless a test asks for a window manager
   std::unique_ptr<XServer> x;
   std::unique_ptr<TarvoRun> run;
   XWindowId frame = 0;
@@ -285,10 +288,16 @@ TEST_F(TarvoEndToEnd, TheFrameIsPlacedByTheScreenSize) {
 
 std::string readTextFromPixels(const XServer& x, XWindowId window, const std::string& directory);
 
+// Bare and under a window manager.
+class TarvoOnEachDesktop : public TarvoEndToEnd, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { desktop.windowManager = GetParam(); }
+};
+
 // Tab and the history in the real field: programs on PATH (links to the
 // graphical recorder, so what Enter starts records itself), a directory under
 // HOME, then a second run that finds the commands of the first.
-TEST_F(TarvoEndToEnd, TabCompletesAndUpRecallsACommandOfTheRunBefore) {
+TEST_P(TarvoOnEachDesktop, TabCompletesAndUpRecallsACommandOfTheRunBefore) {
   testing_files::TempDir shared;
   const std::string bin = shared.file("bin"), state = shared.file("state");
   fs::create_directories(bin);
@@ -348,6 +357,11 @@ TEST_F(TarvoEndToEnd, TabCompletesAndUpRecallsACommandOfTheRunBefore) {
   ASSERT_TRUE(x->keys(frame, {"Up", "Up", "Return"}));
   EXPECT_EQ(started(), (std::vector<std::string>{"xterm", run->home() + "/Documents/"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TarvoOnEachDesktop, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "openbox" : "bare");
+                         });
 
 // What a person reads in a window: its pixels, enlarged, through OCR.  An
 // accent is a few pixels at the system font's size, and OCR reads it at some
