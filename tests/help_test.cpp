@@ -16,6 +16,7 @@
 #include "platform/window/help_library.h"
 #include "platform/window/help_manager.h"
 #include "platform/window/window_input.h"
+#include "platform/window/window_view.h"
 #include "tests/recording_backend.h"
 #include "tests/scoped_environment.h"
 
@@ -282,6 +283,19 @@ TEST_F(HelpManagerTest, HelpKeyFindsThePanelThroughTheHelpTables) {
     hl::runUntilIdle();
     EXPECT_EQ(shownIds(), std::vector<USHORT>{c.panel});
   }
+}
+
+TEST_F(HelpManagerTest, HelpKeyOnAMenuItemLeavesMenuMode) {
+  HELPINIT init = programHelpInit();
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  HWND frame = createMainFrame();
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  namespace hl = platform::headless;
+  ASSERT_TRUE(hl::highlightMenuItem(101, frame));
+  hl::pressKey(VK_F1);
+  hl::runUntilIdle();
+  EXPECT_EQ(shownIds(), std::vector<USHORT>{10});
+  EXPECT_EQ(platform::view::menuMode().frame, 0u) << "the pull-down stays over the help";
 }
 
 TEST_F(HelpManagerTest, NothingShowsAfterTheInstanceIsDestroyed) {

@@ -64,6 +64,9 @@ void deliverMenuModeKey(const QMSG& q) {
   USHORT vk = SHORT2FROMMP(q.mp2);
   bool virtualKey = (flags & KC_VIRTUALKEY) != 0 && !(flags & KC_KEYUP);
   if (virtualKey && vk == VK_F1) {
+    // The help comes up over the menu: menu mode ends first, so that its
+    // pull-downs go and the help takes the keys.
+    endMenuMode();
     requestHelp(frame, item);
     return;
   }

@@ -330,6 +330,52 @@ case "$case_name" in
       fail "General Help is still drawn highlighted with About"
     ;;
 
+  help_over_menu)
+    # F1 on a menu item: the pull-down goes, and the first Escape closes the
+    # help viewer.
+    start_x 96
+    start_probe
+    win=$(window_named Tarvo) || fail "no frame"
+    wait_focus "$win" || fail "the frame has not the focus"
+    pd=$(open_pull_down alt+f) || fail "Alt+F opened no pull-down"
+    xdotool key F1
+    viewer=$(window_named "Tarvo Help") || fail "F1 on a menu item showed no help"
+    for _ in $(seq 600); do
+      xwininfo -id "$pd" 2>/dev/null | grep -q IsViewable || break
+      sleep 0.05
+    done
+    xwininfo -id "$pd" 2>/dev/null | grep -q IsViewable && fail "the pull-down stays over the help viewer"
+    wait_focus "$viewer" || fail "the help viewer has not the focus"
+    xdotool key Escape
+    for _ in $(seq 600); do
+      xdotool search --onlyvisible --name '^Tarvo Help$' >/dev/null 2>&1 || break
+      sleep 0.05
+    done
+    xdotool search --onlyvisible --name '^Tarvo Help$' >/dev/null 2>&1 && fail "the first Escape did not close the help"
+    ;;
+
+  spin_caret)
+    # The caret of the focused spin button stands after its right-justified
+    # digits, where what is typed goes.
+    start_x 96
+    start_probe --dialog 1100
+    win=$(window_named Options) || fail "no dialog"
+    wait_focus "$win" || fail "the dialog has not the focus"
+    settle
+    xdotool key Tab Tab Tab
+    settle
+    control_boxes 1100 "$win" >"$work/boxes"
+    read -r x y w h < <(box_of 103)
+    shot "$work/spin.png"
+    # Above and below the digits only the caret is drawn in black; through
+    # their middle the digits are too.
+    caret=$(cursor_column "$work/spin.png" "$x" $((y + 4)) "$w") || fail "no caret drawn in the spin button"
+    digits=$(convert "$work/spin.png" -crop "${w}x1+$x+$((y + h / 2))" +repage -depth 8 txt:- |
+      awk -F'[,:]' -v x0="$x" -v c="$caret" '/#000000/ && x0 + $1 != c {last = x0 + $1} END {print last}')
+    [ -n "$digits" ] || fail "no digits drawn"
+    [ "$caret" -ge "$digits" ] || fail "the caret at $caret is drawn left of the digits (up to $digits)"
+    ;;
+
   dialog_layout)
     start_x 96
     for dialog in 1000 1100 500; do
@@ -685,6 +731,20 @@ case "$case_name" in
     xdotool type new.QP
     xdotool key Return
     expect_line "^file ok $work/new.QP\$"
+    stop_probe
+    # After a step into a directory the field proposes the program's name
+    # again, and Enter takes it there.
+    : >"$work/out"
+    start_probe --file save --file-name "$work/DEFAULT.QP"
+    chooser=$(window_named "Save As") || fail "no Save As dialog"
+    wait_focus "$chooser" || fail "the file dialog has not the focus"
+    settle 0.2
+    xdotool key ctrl+a BackSpace
+    xdotool type "$work/sub"
+    xdotool key Return
+    settle
+    xdotool key Return
+    expect_line "^file ok $work/sub/DEFAULT.QP\$"
     ;;
 
   scale)

@@ -92,7 +92,7 @@ class FileWindow {
  public:
   FileWindow(const std::string& title, const std::string& directory, const std::string& pattern,
              const std::string& name, bool save)
-      : title_(title), directory_(directory), pattern_(pattern) {
+      : title_(title), directory_(directory), pattern_(pattern), proposed_(name) {
     int w = scaled(460), h = scaled(400), pad = scaled(10), lh = scaled(26), bw = scaled(90);
     int ts = scaled(13);
     window_ = std::make_unique<Fl_Double_Window>((Fl::w() - w) / 2, (Fl::h() - h) / 2, w, h, title_.c_str());
@@ -121,8 +121,7 @@ class FileWindow {
     window_->end();
     window_->set_modal();
     load();
-    name_->value(name.empty() ? pattern_.c_str() : name.c_str());
-    name_->position(name_->size(), 0);
+    showProposedName();
   }
 
   void show() {
@@ -182,7 +181,7 @@ class FileWindow {
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       directory_ = resolved(path);
-      name_->value(pattern_.c_str());
+      showProposedName();
       load();
       return;
     }
@@ -193,6 +192,13 @@ class FileWindow {
     if (chosen_.back() != '/') chosen_ += '/';
     chosen_ += path.substr(slash + 1);
     close(true);
+  }
+
+  // The name the program proposed (a Save dialog's), else the pattern: in
+  // the field at the start and again after a step into a directory.
+  void showProposedName() {
+    name_->value(proposed_.empty() ? pattern_.c_str() : proposed_.c_str());
+    name_->position(name_->size(), 0);
   }
 
   // A directory through its links and steps; as it is when it cannot be.
@@ -206,7 +212,7 @@ class FileWindow {
     window_->hide();
   }
 
-  std::string title_, directory_, pattern_, chosen_;
+  std::string title_, directory_, pattern_, proposed_, chosen_;
   std::unique_ptr<Fl_Double_Window> window_;
   Fl_Box* where_;
   Fl_File_Browser* list_;

@@ -303,8 +303,11 @@ void drawEditText(const Window& w, const Box& b, int margin, bool focused, bool 
   // The core's offsets are into its bytes; drawn and measured is the text as
   // shown, where a letter of the original platform's code page is longer.
   const std::string text = displayText(w.text);
-  size_t cursor = utf8OffsetOf(w.text, std::min(w.cursor, w.text.size()));
-  size_t anchor = utf8OffsetOf(w.text, std::min(w.anchor, w.text.size()));
+  // A spin button keeps no cursor of its own: what is typed goes after its
+  // text, and the caret stands there.
+  const bool typesAtEnd = w.kind == WindowKind::SpinButton;
+  size_t cursor = typesAtEnd ? text.size() : utf8OffsetOf(w.text, std::min(w.cursor, w.text.size()));
+  size_t anchor = typesAtEnd ? cursor : utf8OffsetOf(w.text, std::min(w.anchor, w.text.size()));
   size_t firstVisible = utf8OffsetOf(w.text, std::min(w.firstVisible, w.text.size()));
   int scroll = 0;
   int textW = int(fl_width(text.c_str(), int(text.size())));
