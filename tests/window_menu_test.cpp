@@ -1,6 +1,7 @@
 // The menu bar from its template: item texts into submenus, which choices
 // give a command, and the help key in and out of menu mode.
 #include "platform/window/help_hook.h"
+#include "platform/window/window_view.h"
 #include "tests/window_test_support.h"
 
 namespace {
@@ -98,8 +99,9 @@ TEST_F(WindowMenuTest, HelpKeyAsksForTheHighlightedItemOrTheWindowsHelp) {
   hl::runUntilIdle();
   hl::highlightMenuItem(351);
   hl::pressKey(VK_F1);
-  // Escape closes the two open submenus one by one, then leaves menu mode.
-  for (int i = 0; i < 3; ++i) hl::pressKey(VK_ESC);
+  // The help ended menu mode: the next F1 is the window's.
+  hl::runUntilIdle();
+  EXPECT_EQ(platform::view::menuMode().frame, 0u);
   hl::pressKey(VK_F1);
   hl::pressKey(VK_F1, KC_KEYUP);
   hl::runUntilIdle();
