@@ -36,9 +36,12 @@ done
 xdotool search --onlyvisible --name '^Tarvo$' >/dev/null || { echo "no main window"; tail -20 "$work/run.log"; exit 1; }
 sleep 1
 failed=0
-for box in "Load Configuration Failure" "Load Initial Menu"; do
-  if xdotool search --onlyvisible --name "^$box\$" >/dev/null 2>&1; then
-    echo "FAILED: the first start showed \"$box\""
+# Any window besides the main one is a box ("Load Configuration Failure",
+# "Load Initial Menu", an error of another kind): none may show.
+for window in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+  name=$(xdotool getwindowname "$window" 2>/dev/null) || continue
+  if [ "$name" != Tarvo ]; then
+    echo "FAILED: the first start showed \"$name\""
     failed=1
   fi
 done
