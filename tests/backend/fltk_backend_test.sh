@@ -328,6 +328,18 @@ case "$case_name" in
     [ -n "$rows" ] || fail "nothing highlighted after Down"
     echo "$rows" | awk -v half="$half" '$1 < half {bad = 1} END {exit bad}' ||
       fail "General Help is still drawn highlighted with About"
+    # By the pointer: General Help, then About.
+    read -r px py pw ph < <(geometry "$pd")
+    for target in "General_Help $((py + 6)) upper" "About $((py + ph - 6)) lower"; do
+      read -r item row part <<<"$target"
+      xdotool mousemove $((px + 20)) "$row"
+      settle
+      bash "$scripts/screen_text.sh" capture "$pd" "$work/help_menu_pointer.png"
+      rows=$(lit_rows "$work/help_menu_pointer.png")
+      [ -n "$rows" ] || fail "nothing highlighted with the pointer on ${item//_/ }"
+      echo "$rows" | awk -v half="$half" -v part="$part" '(part == "upper") != ($1 < half) {bad = 1} END {exit bad}' ||
+        fail "the pointer on ${item//_/ } lights another item"
+    done
     ;;
 
   help_over_menu)
