@@ -211,6 +211,18 @@ expect_inside() {
     2>"$work/outside" || fail "$name: $(cat "$work/outside")"
 }
 
+# The probe's Save As dialog on NAME, the name field's text replaced by
+# TEXT, and Enter; sets chooser.
+save_as_typed() {
+  start_probe --file save --file-name "$1"
+  chooser=$(window_named "Save As") || fail "no Save As dialog"
+  wait_focus "$chooser" || fail "the file dialog has not the focus"
+  settle 0.2
+  xdotool key ctrl+a BackSpace
+  xdotool type "$2"
+  xdotool key Return
+}
+
 # Enter in the Save As dialog CHOOSER, on the name of a file that exists:
 # the question before it is replaced, another window named Save As (waits
 # at most 30 s).
@@ -731,13 +743,7 @@ case "$case_name" in
     # so is the name chosen in it.
     mkdir "$work/sub"
     : >"$work/out"
-    start_probe --file save --file-name "$work/DEFAULT.QP"
-    chooser=$(window_named "Save As") || fail "no Save As dialog"
-    wait_focus "$chooser" || fail "the file dialog has not the focus"
-    settle 0.2
-    xdotool key ctrl+a BackSpace
-    xdotool type "$work/sub/.."
-    xdotool key Return
+    save_as_typed "$work/DEFAULT.QP" "$work/sub/.."
     settle 0.2
     xdotool key ctrl+a BackSpace
     xdotool type new.QP
@@ -747,13 +753,7 @@ case "$case_name" in
     # After a step into a directory the field proposes the program's name
     # again, and Enter takes it there.
     : >"$work/out"
-    start_probe --file save --file-name "$work/DEFAULT.QP"
-    chooser=$(window_named "Save As") || fail "no Save As dialog"
-    wait_focus "$chooser" || fail "the file dialog has not the focus"
-    settle 0.2
-    xdotool key ctrl+a BackSpace
-    xdotool type "$work/sub"
-    xdotool key Return
+    save_as_typed "$work/DEFAULT.QP" "$work/sub"
     settle
     xdotool key Return
     expect_line "^file ok $work/sub/DEFAULT.QP\$"
