@@ -156,33 +156,16 @@ class StartupNotificationEndToEnd : public ::testing::Test {
     }
     for (long pid : probes)
       if (!processGone(pid)) (void)kill(pid_t(pid), SIGTERM);
-    if (windowManager > 0) {
-      (void)kill(windowManager, SIGTERM);
-      (void)waitpid(windowManager, nullptr, 0);
-    }
-  }
-
-  // Openbox, which is itself a startup monitor: it ends a sequence when a
-  // window of its WMCLASS appears, and gives the focus by its time.
-  void startWindowManager() {
-    windowManager = fork();
-    if (windowManager == 0) {
-      setenv("DISPLAY", x->name().c_str(), 1);
-      setenv("HOME", data.path().c_str(), 1);
-      execlp("openbox", "openbox", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const std::vector<std::string> managed = {"sh", "-c",
-                                              "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"};
-    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::runCommand(managed, x->name()) == 0; }, 20s))
-        << "openbox did not start";
   }
 
   // Tarvo with the probe's desktop entry, the listener ready before it.
+  // Under openbox, which is itself a startup monitor: it ends a sequence
+  // when a window of its WMCLASS appears, and gives the focus by its time.
   void startTarvo(const Bytes& quickPick, bool withWindowManager = false) {
-    x = std::make_unique<e2e::XServer>(1024, 768);
+    // The harness's window manager is up only once it manages a client of
+    // its own, so that Tarvo's frame is never mapped before it.
+    x = std::make_unique<e2e::XServer>(1024, 768, e2e::Desktop{withWindowManager, 96});
     ASSERT_TRUE(x->ok()) << "Xvfb did not start";
-    if (withWindowManager) startWindowManager();
     listener = std::make_unique<Listener>(x->name(), data.file("heard"));
     ASSERT_TRUE(e2e::waitUntil([&] { return listener->find("ready", "") >= 0; }, 20s));
     run = std::make_unique<e2e::TarvoRun>(*x);
@@ -239,7 +222,6 @@ class StartupNotificationEndToEnd : public ::testing::Test {
   XWindowId frame = 0;
   std::vector<long> probes;
   bool clicked = false;
-  pid_t windowManager = -1;
 };
 
 TEST_F(StartupNotificationEndToEnd, ATypedStartIsAnnouncedBeforeItsWindowAndEndedAfter) {
