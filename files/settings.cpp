@@ -27,7 +27,7 @@ void loadSettings() {
   (void)file.close();  // read only: a failing close loses nothing
 }
 
-void saveSettings() {
+bool saveSettings() {
   char path[CCHMAXPATH];
   (void)programFileToWrite("TARVO", ".CFG", path);
   TextModeFile file;
@@ -43,4 +43,5 @@ void saveSettings() {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Error saving configuration file 'TARVO.CFG'", "Error", 0,
                   MB_OK | MB_ERROR);
   }
+  return saved;
 }

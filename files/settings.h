@@ -28,5 +28,5 @@ extern Settings settings;
 void loadSettings();
 
 // Replaces "TARVO.CFG" with settings; when that fails, says so, and the old
-// file is left as it was.
-void saveSettings();
+// file is left as it was.  Gives whether the file was written.
+bool saveSettings();

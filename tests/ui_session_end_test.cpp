@@ -49,7 +49,12 @@ TEST_F(UiSessionEndTest, ASaveRequestWritesTheSettingsAndTheProgramRunsOn) {
   std::optional<Bytes> whenDone, afterwards;
   hl::scheduleOutsideModals([&] {
     settings.sessionOption = 1;
-    platform::inputSaveRequest([](void* count) { ++*static_cast<int*>(count); }, &done);
+    platform::inputSaveRequest(
+        [](void* count, bool saved) {
+          EXPECT_TRUE(saved);
+          ++*static_cast<int*>(count);
+        },
+        &done);
   });
   hl::scheduleWhen([&] { return done == 1; },
                    [&] {
@@ -63,6 +68,22 @@ TEST_F(UiSessionEndTest, ASaveRequestWritesTheSettingsAndTheProgramRunsOn) {
   // Saved only when asked; the end of the run saves again.
   EXPECT_EQ(afterwards, settingsFileOf(1, 30, 0));
   EXPECT_EQ(readBytes(programFile("TARVO.CFG")), settingsFileOf(1, 30, 1));
+}
+
+TEST_F(UiSessionEndTest, ASaveRequestThatCannotWriteTheSettingsTellsTheAskerSo) {
+  // A directory in the settings file's place: every save fails.
+  std::filesystem::remove(programFile("TARVO.CFG"));
+  std::filesystem::create_directory(programFile("TARVO.CFG"));
+  std::vector<bool> answers;
+  hl::scheduleOutsideModals([&] {
+    platform::inputSaveRequest(
+        [](void* seen, bool saved) { static_cast<std::vector<bool>*>(seen)->push_back(saved); }, &answers);
+  });
+  // The save's box is answered as by an idle user.
+  hl::scheduleWhen([&] { return !answers.empty(); }, [] { hl::chooseMenuItem(IDM_EXIT); });
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_EQ(boxes(), (std::vector<Box>{NO_SETTINGS_BOX, SETTINGS_NOT_SAVED_BOX, SETTINGS_NOT_SAVED_BOX}));
 }
 
 }  // namespace

@@ -177,14 +177,13 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       appState.menuNeedsRefresh = loadStartupFiles();
       return 0;
     case WM_DESTROY:
-      saveSettings();
+      (void)saveSettings();  // a failure has shown its box; the program ends all the same
       return 0;
     case WM_SAVEAPPLICATION:
       // The desktop's session is ending or being saved: the settings are
       // written now as well, so that a logout that never lets the program
-      // reach WM_DESTROY keeps them.
-      saveSettings();
-      return 0;
+      // reach WM_DESTROY keeps them.  A failed save is told to the asker.
+      return MRFROMLONG(saveSettings() ? 0 : 1);
     case UM_APPLYFLOAT:
       applyFloatSettings(hwnd);
       return 0;

@@ -194,7 +194,8 @@ inline constexpr ULONG WMP_INPUTHELPCLOSED = 0x0F2F;   // hwnd: help instance
 inline constexpr ULONG WMP_HELPVIEWERCLOSED = 0x0F30;  // to the help instance's procedure
 inline constexpr ULONG WMP_INPUTENDREQUEST = 0x0F40;   // the desktop asks the program to end
 inline constexpr ULONG WMP_INPUTSAVEREQUEST = 0x0F41;  // mp1, mp2: the function and data told when done
-inline constexpr ULONG WMP_SAVEREQUESTDONE = 0x0F42;   // mp1, mp2: as WMP_INPUTSAVEREQUEST
+inline constexpr ULONG WMP_SAVEAPPLICATIONS =
+    0x0F42;  // mp1, mp2: as WMP_INPUTSAVEREQUEST; the saves, then done
 inline bool isInputMessage(ULONG msg) {
   return (msg >= WMP_INPUTKEY && msg <= WMP_INPUTHELPCLOSED) || msg == WMP_INPUTENDREQUEST ||
          msg == WMP_INPUTSAVEREQUEST;

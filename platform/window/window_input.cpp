@@ -147,16 +147,10 @@ namespace core {
 
 namespace {
 
-// WM_SAVEAPPLICATION to the client of each main window, and after them the
-// message that tells the asker they are done.
+// The saves run when the request's turn in the queue comes, after the
+// input that came before it.
 void postSaveApplication(MPARAM done, MPARAM data) {
-  const Core& c = coreState();
-  for (HWND top : c.desktop.children) {
-    const Window* w = findRealWindow(top);
-    if (w != nullptr && !w->isDialog && w->client != 0 && findRealWindow(w->client) != nullptr)
-      postMessage(w->client, WM_SAVEAPPLICATION, MPVOID, MPVOID);
-  }
-  postMessage(0, WMP_SAVEREQUESTDONE, done, data);
+  postMessage(0, WMP_SAVEAPPLICATIONS, done, data);
 }
 
 }  // namespace
@@ -360,7 +354,7 @@ void inputEndRequest() {
   postInput(0, WMP_INPUTENDREQUEST);
 }
 
-void inputSaveRequest(void (*done)(void*), void* data) {
+void inputSaveRequest(void (*done)(void*, bool saved), void* data) {
   postInput(0, WMP_INPUTSAVEREQUEST, reinterpret_cast<MPARAM>(done), data);
 }
 

@@ -70,8 +70,9 @@ void inputEndRequest();
 // The desktop asks the program to save what it keeps (the session manager's
 // save-yourself): WM_SAVEAPPLICATION goes to the client window of each main
 // window (a top-level frame that is no dialog) when the input's turn comes,
-// and once they have handled it, done(data) is called.
-void inputSaveRequest(void (*done)(void*), void* data);
+// and once they have handled it, done(data, saved) is called; saved is false
+// when a window answered it with nonzero (what it keeps could not be saved).
+void inputSaveRequest(void (*done)(void*, bool saved), void* data);
 
 // The window manager activated or deactivated a top-level window.
 void inputActivate(HWND topLevel, bool active);

@@ -1,6 +1,7 @@
 // Messages: sending, posting, the queue a loop takes them from, and the
 // default window procedure.
 #include <algorithm>
+#include <vector>
 
 #include "platform/window/help_hook.h"
 #include "platform/window/window_core.h"
@@ -127,6 +128,27 @@ bool nextMessage(QMSG& q) {
   }
 }
 
+namespace {
+
+// WM_SAVEAPPLICATION to the client of each main window (a top-level frame
+// that is no dialog), sent, so that a save's own message box is answered
+// before the asker hears that the program is done; a window that could not
+// save answers nonzero, and the asker is told so.
+void saveApplications(void (*done)(void*, bool saved), void* data) {
+  std::vector<HWND> clients;
+  for (HWND top : coreState().desktop.children) {
+    const Window* w = findRealWindow(top);
+    if (w != nullptr && !w->isDialog && w->client != 0) clients.push_back(w->client);
+  }
+  bool saved = true;
+  for (HWND client : clients)
+    if (findRealWindow(client) != nullptr && WinSendMsg(client, WM_SAVEAPPLICATION, MPVOID, MPVOID) != 0)
+      saved = false;
+  if (done != nullptr) done(data, saved);
+}
+
+}  // namespace
+
 MRESULT dispatchMessage(const QMSG& q) {
   if (q.msg == WMP_INSERTTEXT || q.msg == WMP_PASTE) {
     // The text lives until its message has been handled.
@@ -134,8 +156,8 @@ MRESULT dispatchMessage(const QMSG& q) {
     releaseText(q.mp1);
     return r;
   }
-  if (q.msg == WMP_SAVEREQUESTDONE) {
-    if (q.mp1) reinterpret_cast<void (*)(void*)>(q.mp1)(q.mp2);
+  if (q.msg == WMP_SAVEAPPLICATIONS) {
+    saveApplications(reinterpret_cast<void (*)(void*, bool)>(q.mp1), q.mp2);
     return 0;
   }
   if (q.hwnd == 0) return 0;

@@ -81,8 +81,8 @@ void setSessionProperties(SmcConn session) {
   SmcSetProperties(session, int(std::size(list)), list);
 }
 
-void saveDone(void* session) {
-  if (session == gSession) SmcSaveYourselfDone(gSession, True);
+void saveDone(void* session, bool saved) {
+  if (session == gSession) SmcSaveYourselfDone(gSession, saved ? True : False);
 }
 
 void saveYourself(SmcConn session, SmPointer, int, Bool, int, Bool) {
