@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct Desktop {
   bool windowManager = false;
   int dpi = 96;
 };
+
+// How a test's desktop reads in its parameterised name's listing.
+inline void PrintTo(const Desktop& desktop, std::ostream* out) {
+  *out << (desktop.windowManager ? "openbox" : "bare") << ", " << desktop.dpi << " dpi";
+}
 
 class XServer {
  public:
