@@ -14,6 +14,8 @@ set -euo pipefail
 build=(build-essential cmake pkg-config libx11-dev libxft-dev libfreetype-dev libfontconfig-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libxrandr-dev libsm-dev libice-dev uuid-dev libpng-dev fonts-urw-base35 fonts-dejavu-core)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils xterm imagemagick xrestop tesseract-ocr
   desktop-file-utils strace libxtst-dev openbox)
+# The desktop tests also set monitors with xrandr.
+test+=(x11-xserver-utils)
 run=(xterm nano mc x11-apps procps)
 bench=(libbenchmark-dev libxtst-dev xvfb xdotool)
 fuzz=(clang)

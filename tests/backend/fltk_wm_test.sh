@@ -1,0 +1,380 @@
+#!/usr/bin/env bash
+# The real program's windows where a person sees them, on a bare X server and
+# under a window manager (openbox): the message boxes' texts read back from
+# the screen's pixels, the frame's outer rectangle as the program asked for
+# it, a frame moved by the user and the dialog placed by it, a message box
+# that holds the program, and placement on a desktop of two monitors.
+#
+#   fltk_wm_test.sh CASE TARVO PROBE SHOT_DIR
+#
+# CASE is one of boxes, modal, extents, moves, monitors, long_box, each with
+# _bare or _openbox after it, boxes and long_box also with _96 or _192.
+set -uo pipefail
+
+case_name=$1
+tarvo=$2
+probe=$3
+shots=$4
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -d "$shots" ] && import -window root "$shots/$case_name-failed.png" 2>/dev/null
+  exit 1
+}
+
+# Waits, at most 30 s (the machine may be loaded), for a command to succeed.
+wait_for() {
+  for _ in $(seq 300); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# An X server of the size and resolution given, on a display it picks.
+start_x() {
+  local size=$1 dpi=$2 dir
+  # A directory of its own for each server: a display file left by the one
+  # before could be read before the new server has written it.
+  dir=$(mktemp -d "$work/x.XXXX")
+  start_xvfb "$dir" -screen 0 "${size}x24" -dpi "$dpi" -noreset || fail "Xvfb did not start"
+  pids+=("$xvfb_pid")
+  wait_for xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+  [ "$dpi" = 96 ] || xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
+}
+
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# openbox when the case's name asks for it; wm is 1 then.
+start_wm() {
+  wm=0
+  case "$case_name" in
+    *openbox*)
+      openbox --sm-disable >"$work/openbox.log" 2>&1 &
+      pids+=($!)
+      wait_for wm_running || fail "openbox did not come up"
+      wm=1
+      ;;
+  esac
+}
+
+# The program from a directory of its own (what it finds there is the
+# caller's choice), its HOME there too.
+start_tarvo() {
+  mkdir -p "$work/prog"
+  cp "$tarvo" "$work/prog/tarvo"
+  (cd "$work/prog" && HOME="$work/prog" exec ./tarvo >"$work/tarvo.out" 2>&1) &
+  tarvo_pid=$!
+  pids+=($tarvo_pid)
+}
+
+# The files that spare the start-up boxes: settings 0, 30, 0 and an empty
+# QuickPick table (no byte of either is a line feed), and the help library.
+program_files() {
+  mkdir -p "$work/prog"
+  printf '\0\0\0\0\036\0\0\0\0\0\0\0' >"$work/prog/TARVO.CFG"
+  head -c 1620 /dev/zero >"$work/prog/DEFAULT.QP"
+  cp "$(dirname "$0")/../../resources/TARVO.HLP" "$work/prog/"
+}
+
+visible_named() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .
+}
+
+# The visible window with this exact title (waits).
+window_named() {
+  local id
+  for _ in $(seq 300); do
+    id=$(visible_named "$1") && {
+      echo "$id"
+      return 0
+    }
+    sleep 0.1
+  done
+  return 1
+}
+
+# x y w h of a window's interior on the screen.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
+    END{print x, y, w, h}'
+}
+
+# left right top bottom of the window manager's decorations (0s without).
+extents() {
+  local e
+  e=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' | tr -d ,)
+  echo "${e:-0 0 0 0}"
+}
+
+has_extents() {
+  [ "$wm" = 0 ] || xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '
+}
+
+# x y w h of the window with its decorations.
+outer() {
+  local x y w h l r t b
+  read -r x y w h < <(geometry "$1")
+  read -r l r t b < <(extents "$1")
+  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+
+# What OCR reads in the window with its decorations, as one line of words:
+# the capture 3 times enlarged, and larger in grey, with a margin, where the
+# dotted focus frame of a button hides its label less.
+read_window() {
+  local x y w h
+  wait_for has_extents "$1"
+  sleep 0.5  # drawn
+  read -r x y w h < <(outer "$1")
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$work/read.png"
+  convert "$work/read.png" -resize 300% "$work/read3.png"
+  convert "$work/read.png" -colorspace Gray -resize 400% -bordercolor white -border 40 "$work/read4.png"
+  convert "$work/read.png" -colorspace Gray -resize 600% "$work/read6.png"
+  for f in read3 read4 read6; do tesseract "$work/$f.png" - --psm 11 2>/dev/null; done | tr -s ' \n' '  '
+}
+
+# Every word of a text is read on the window.
+expect_read() {
+  local id=$1 text=$2 seen word
+  seen=$(read_window "$id")
+  for word in $text; do
+    grep -qF -- "$word" <<<"$seen" || fail "'$word' of '$text' not read on the screen; read: $seen"
+  done
+}
+
+click_at() {
+  xdotool mousemove "$1" "$2" click 1
+}
+
+# The main window's interior point (dx, dy) from its top-left corner.
+click_in_main() {
+  local x y w h
+  read -r x y w h < <(geometry "$main")
+  click_at $((x + $1)) $((y + $2))
+}
+
+# Into the main window's entry field, at the bottom of its client.
+click_field() {
+  local x y w h
+  read -r x y w h < <(geometry "$main")
+  click_at $((x + w / 3)) $((y + h - h / 4))
+}
+
+count_named() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
+}
+
+case "$case_name" in
+  boxes_*)
+    dpi=${case_name##*_}
+    size=1024x768
+    [ "$dpi" = 192 ] && size=2048x1536
+    start_x "$size" "$dpi"
+    start_wm
+    # Nothing beside the program: each start-up box in turn, its texts read
+    # from the screen; then a missing program's box.
+    start_tarvo
+    for box in "Help Creation Error|Help Terminated Due to Error" \
+      "Load Initial Menu|Could not load default file 'DEFAULT.QP'" \
+      "Load Configuration Failure|Could not load default configuration file 'TARVO.CFG'"; do
+      caption=${box%%|*}
+      text=${box#*|}
+      id=$(window_named "$caption") || fail "no box '$caption'"
+      words="$text OK"
+      [ "$wm" = 1 ] && words="$caption $words"
+      expect_read "$id" "$words"
+      mkdir -p "$shots" && import -window root "$shots/$case_name-${caption// /_}.png"
+      xdotool windowfocus --sync "$id" 2>/dev/null
+      xdotool key Return
+      wait_for bash -c "! xdotool search --onlyvisible --name '^$caption\$' >/dev/null 2>&1" ||
+        fail "box '$caption' did not close"
+    done
+    main=$(window_named Tarvo) || fail "no main window"
+    click_field
+    xdotool type --delay 20 nosuchprogram
+    xdotool key Return
+    id=$(window_named "Fatal Error!") || fail "no Fatal Error! box"
+    expect_read "$id" "TarvoDosStartSession ERROR 2 OK"
+    import -window root "$shots/$case_name-Fatal_Error.png"
+    ;;
+
+  long_box_*)
+    dpi=${case_name##*_}
+    size=1024x768
+    [ "$dpi" = 192 ] && size=2048x1536
+    start_x "$size" "$dpi"
+    start_wm
+    text="A long message wraps over several lines, and each of them is shown whole inside the box, whatever the window manager draws around it: nothing of it is hidden under the title bar or cut at the right edge of the frame; the last words close the text here."
+    "$probe" --box --box-text "$text" >"$work/probe.out" 2>&1 &
+    pids+=($!)
+    id=$(window_named "Probe Box") || fail "no box"
+    read -r _ _ w h < <(outer "$id")
+    [ "$w" -le $((${size%x*} / 2 + 8)) ] || fail "the box is $w pels wide, over half the screen"
+    expect_read "$id" "$text"
+    import -window root "$shots/$case_name.png"
+    ;;
+
+  modal_*)
+    start_x 1024x768 96
+    start_wm
+    program_files
+    start_tarvo
+    main=$(window_named Tarvo) || fail "no main window"
+    click_field
+    xdotool type --delay 20 nosuchprogram
+    xdotool key Return
+    box=$(window_named "Fatal Error!") || fail "no Fatal Error! box"
+    # A click into the main window and Enter: no second box, nothing else.
+    click_field
+    sleep 0.3
+    xdotool key Return
+    sleep 1
+    [ "$(count_named 'Fatal Error!')" -le 1 ] || fail "a second Fatal Error! box"
+    # File > Exit by the mouse under an open box: the program stays.
+    if [ -z "$(visible_named 'Fatal Error!')" ]; then
+      click_field
+      xdotool key Return
+      box=$(window_named "Fatal Error!") || fail "no Fatal Error! box the second time"
+    fi
+    click_in_main 15 8
+    sleep 0.5
+    click_in_main 30 60
+    sleep 1
+    kill -0 "$tarvo_pid" 2>/dev/null || fail "File > Exit ended the program under the box"
+    [ -n "$(visible_named 'Fatal Error!')" ] || fail "the box went"
+    [ "$(count_named 'Fatal Error!')" = 1 ] || fail "more than one box"
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key Return
+    wait_for bash -c "! xdotool search --onlyvisible --name '^Fatal Error!\$' >/dev/null 2>&1" ||
+      fail "the box did not close"
+    ;;
+
+  extents_*)
+    # The frame's outer rectangle is the one the program asks for on a
+    # 1024 x 768 screen: (256, 256) 467 x 81, origin lower left.
+    start_x 1024x768 96
+    start_wm
+    program_files
+    start_tarvo
+    main=$(window_named Tarvo) || fail "no main window"
+    wait_for has_extents "$main"
+    sleep 0.5
+    read -r x y w h < <(outer "$main")
+    [ "$x $y $w $h" = "256 431 467 81" ] || fail "the frame is $x $y $w $h, asked for 256 431 467 81"
+    ;;
+
+  moves_*)
+    start_x 1024x768 96
+    start_wm
+    program_files
+    start_tarvo
+    main=$(window_named Tarvo) || fail "no main window"
+    wait_for has_extents "$main"
+    sleep 0.5
+    options_at() {  # the Options dialog's interior position, opened from the menu
+      xdotool windowfocus --sync "$main" 2>/dev/null
+      xdotool key alt+o g
+      local d
+      d=$(window_named "Options") || fail "no Options dialog"
+      sleep 0.3
+      geometry "$d" | cut -d' ' -f1,2
+      xdotool key Escape
+      wait_for bash -c "! xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" ||
+        fail "the Options dialog did not close"
+    }
+    options_at >"$work/pos" && read -r dx0 dy0 <"$work/pos"
+    read -r x0 y0 _ _ < <(outer "$main")
+    # The user moves the frame: by its title bar under a window manager, else
+    # as a program would ask the server.
+    if [ "$wm" = 1 ]; then
+      xdotool mousemove $((x0 + 100)) $((y0 + 8)) mousedown 1
+      for step in 1 2 3 4 5; do
+        xdotool mousemove $((x0 + 100 - 30 * step)) $((y0 + 8 + 40 * step))
+        sleep 0.05
+      done
+      xdotool mouseup 1
+    else
+      xdotool windowmove "$main" $((x0 - 150)) $((y0 + 200))
+    fi
+    sleep 0.5
+    read -r x1 y1 _ _ < <(outer "$main")
+    [ "$x1 $y1" != "$x0 $y0" ] || fail "the frame did not move"
+    # New frame extents leave the frame where the user put it.
+    [ "$wm" = 1 ] && xprop -id "$main" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "$(extents "$main" | tr ' ' ,)"
+    sleep 0.5
+    read -r x2 y2 _ _ < <(outer "$main")
+    [ "$x2 $y2" = "$x1 $y1" ] || fail "the frame went from $x1 $y1 to $x2 $y2 with new extents"
+    # The dialog opens over the frame's new place.
+    options_at >"$work/pos" && read -r dx1 dy1 <"$work/pos"
+    [ $((dx1 - dx0)) = $((x1 - x0)) ] && [ $((dy1 - dy0)) = $((y1 - y0)) ] ||
+      fail "the frame moved by $((x1 - x0)) $((y1 - y0)), the dialog by $((dx1 - dx0)) $((dy1 - dy0))"
+    ;;
+
+  monitors_*)
+    # Pairs of monitors: side by side, the same size side by side, stacked.
+    # The program places on the primary monitor (B when it is marked with
+    # a "*"), else on the one with the pointer; the whole frame lies on it,
+    # and the first box is centred on it.
+    #   screen, monitor A, monitor B, pointer, the monitor expected (x,y,w,h)
+    for layout in "3926x1440 1366x768+0+0 2560x1440+1366+0 200,200 0,0,1366,768" \
+      "3926x1440 1366x768+0+0 2560x1440+1366+0 2000,700 1366,0,2560,1440" \
+      "3840x1080 1920x1080+0+0 1920x1080+1920+0 2500,500 1920,0,1920,1080" \
+      "1920x1848 1024x768+0+0 1920x1080+0+768 300,300 0,0,1024,768" \
+      "1920x1848 1024x768+0+0 1920x1080+0+768 300,1000 0,768,1920,1080" \
+      "3926x1440 1366x768+0+0 *2560x1440+1366+0 200,200 1366,0,2560,1440"; do
+      read -r size a b pointer monitor <<<"$layout"
+      IFS=, read -r mx my mw mh <<<"$monitor"
+      start_x "$size" 96
+      for m in "A $a" "B $b"; do
+        read -r name geo <<<"$m"
+        [ "${geo:0:1}" = "*" ] && name="*$name" geo=${geo:1}
+        xrandr --setmonitor "$name" "$(sed -E 's#^([0-9]+)x([0-9]+)#\1/300x\2/200#' <<<"$geo")" none ||
+          fail "xrandr --setmonitor $name $geo"
+      done
+      start_wm
+      xdotool mousemove "${pointer%,*}" "${pointer#*,}"
+      rm -rf "$work/prog"
+      start_tarvo
+      box=$(window_named "Help Creation Error") || fail "no first box ($layout)"
+      wait_for has_extents "$box"
+      sleep 0.3
+      read -r x y w h < <(outer "$box")
+      cx=$((x + w / 2 - mx - mw / 2)) cy=$((y + h / 2 - my - mh / 2))
+      [ "${cx#-}" -le 2 ] && [ "${cy#-}" -le 2 ] ||
+        fail "box at $x $y $w $h, not centred on the monitor $monitor ($layout)"
+      for _ in 1 2 3; do
+        xdotool key Return
+        sleep 0.5
+      done
+      main=$(window_named Tarvo) || fail "no main window ($layout)"
+      wait_for has_extents "$main"
+      sleep 0.3
+      read -r x y w h < <(outer "$main")
+      [ "$x" -ge "$mx" ] && [ "$y" -ge "$my" ] && [ $((x + w)) -le $((mx + mw)) ] && [ $((y + h)) -le $((my + mh)) ] ||
+        fail "frame at $x $y $w $h, not wholly on the monitor $monitor ($layout)"
+      mkdir -p "$shots" && import -window root -resize 25% "$shots/$case_name-$size-${pointer/,/_}.png"
+      for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+      wait 2>/dev/null
+      pids=()
+    done
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"
