@@ -174,6 +174,11 @@ click_field() {
   click_at $((x + w / 3)) $((y + h - h / 4))
 }
 
+# Waits until no visible window has this title.
+gone() {
+  wait_for bash -c "! xdotool search --onlyvisible --name '^$1\$' >/dev/null 2>&1"
+}
+
 count_named() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
 }
@@ -200,7 +205,7 @@ case "$case_name" in
       mkdir -p "$shots" && import -window root "$shots/$case_name-${caption// /_}.png"
       xdotool windowfocus --sync "$id" 2>/dev/null
       xdotool key Return
-      wait_for bash -c "! xdotool search --onlyvisible --name '^$caption\$' >/dev/null 2>&1" ||
+      gone "$caption" ||
         fail "box '$caption' did not close"
     done
     main=$(window_named Tarvo) || fail "no main window"
@@ -250,17 +255,17 @@ case "$case_name" in
       xdotool key Return
       box=$(window_named "Fatal Error!") || fail "no Fatal Error! box the second time"
     fi
+    # File on the menu bar, then where its pull-down shows Exit.
     click_in_main 15 8
     sleep 0.5
-    click_in_main 30 60
+    click_in_main 37 95
     sleep 1
     kill -0 "$tarvo_pid" 2>/dev/null || fail "File > Exit ended the program under the box"
     [ -n "$(visible_named 'Fatal Error!')" ] || fail "the box went"
     [ "$(count_named 'Fatal Error!')" = 1 ] || fail "more than one box"
     xdotool windowfocus --sync "$box" 2>/dev/null
     xdotool key Return
-    wait_for bash -c "! xdotool search --onlyvisible --name '^Fatal Error!\$' >/dev/null 2>&1" ||
-      fail "the box did not close"
+    gone "Fatal Error!" || fail "the box did not close"
     ;;
 
   extents_*)
@@ -293,7 +298,7 @@ case "$case_name" in
       sleep 0.3
       geometry "$d" | cut -d' ' -f1,2
       xdotool key Escape
-      wait_for bash -c "! xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" ||
+      gone Options ||
         fail "the Options dialog did not close"
     }
     options_at >"$work/pos" && read -r dx0 dy0 <"$work/pos"
