@@ -132,6 +132,20 @@ outer() {
   echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
 }
 
+# Waits until the window has stayed in one place for half a second: the
+# window manager has placed and decorated it.
+settled() {
+  local last now
+  last=$(outer "$1")
+  for _ in $(seq 60); do
+    sleep 0.5
+    now=$(outer "$1")
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+  return 1
+}
+
 # What OCR reads in the window with its decorations, as one line of words:
 # the capture 3 times enlarged, and larger in grey, with a margin, where the
 # dotted focus frame of a button hides its label less.
@@ -277,7 +291,7 @@ case "$case_name" in
     start_tarvo
     main=$(window_named Tarvo) || fail "no main window"
     wait_for has_extents "$main"
-    sleep 0.5
+    settled "$main"
     read -r x y w h < <(outer "$main")
     [ "$x $y $w $h" = "256 431 467 81" ] || fail "the frame is $x $y $w $h, asked for 256 431 467 81"
     ;;
@@ -289,14 +303,15 @@ case "$case_name" in
     start_tarvo
     main=$(window_named Tarvo) || fail "no main window"
     wait_for has_extents "$main"
-    sleep 0.5
+    settled "$main"
     options_at() {  # the Options dialog's interior position, opened from the menu
       xdotool windowfocus --sync "$main" 2>/dev/null
       xdotool key alt+o g
       local d
       d=$(window_named "Options") || fail "no Options dialog"
-      sleep 0.3
-      geometry "$d" | cut -d' ' -f1,2
+      wait_for has_extents "$d"
+      settled "$d"
+      outer "$d" | cut -d' ' -f1,2
       xdotool key Escape
       gone Options ||
         fail "the Options dialog did not close"
@@ -315,18 +330,18 @@ case "$case_name" in
     else
       xdotool windowmove "$main" $((x0 - 150)) $((y0 + 200))
     fi
-    sleep 0.5
+    settled "$main"
     read -r x1 y1 _ _ < <(outer "$main")
     [ "$x1 $y1" != "$x0 $y0" ] || fail "the frame did not move"
     # New frame extents leave the frame where the user put it.
     [ "$wm" = 1 ] && xprop -id "$main" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "$(extents "$main" | tr ' ' ,)"
-    sleep 0.5
+    settled "$main"
     read -r x2 y2 _ _ < <(outer "$main")
     [ "$x2 $y2" = "$x1 $y1" ] || fail "the frame went from $x1 $y1 to $x2 $y2 with new extents"
     # The dialog opens over the frame's new place.
     options_at >"$work/pos" && read -r dx1 dy1 <"$work/pos"
     [ $((dx1 - dx0)) = $((x1 - x0)) ] && [ $((dy1 - dy0)) = $((y1 - y0)) ] ||
-      fail "the frame moved by $((x1 - x0)) $((y1 - y0)), the dialog by $((dx1 - dx0)) $((dy1 - dy0))"
+      fail "the frame moved from $x0 $y0 to $x1 $y1, the dialog from $dx0 $dy0 to $dx1 $dy1"
     ;;
 
   monitors_*)
