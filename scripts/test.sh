@@ -21,4 +21,8 @@ cmake --build "$build" -j "$(nproc)"
 
 # The end-to-end tests start their own X servers; the rest needs no display.
 unset DISPLAY
+# Tests read texts off the screen with tesseract, many at once: its threads
+# spin while they wait for each other, and on a loaded machine a read then
+# takes minutes instead of a fraction of a second.
+export OMP_THREAD_LIMIT=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

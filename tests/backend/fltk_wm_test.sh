@@ -17,6 +17,10 @@ probe=$3
 shots=$4
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Tesseract's threads spin while they wait for each other: on a loaded
+# machine, with other tests reading at the same time, one read could take
+# minutes.  One thread reads a window in a fraction of a second.
+export OMP_THREAD_LIMIT=1
 
 work=$(mktemp -d)
 pids=()
