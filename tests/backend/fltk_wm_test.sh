@@ -197,17 +197,43 @@ gone() {
   wait_for bash -c "! xdotool search --onlyvisible --name '^$1\$' >/dev/null 2>&1"
 }
 
+# A screen of 1024 x 768 at 96 dpi, or twice that at 192 as the case's name
+# ends, with the window manager the name asks for: size, dpi.
+start_x_at_case_dpi() {
+  dpi=${case_name##*_}
+  size=1024x768
+  [ "$dpi" = 192 ] && size=2048x1536
+  start_x "$size" "$dpi"
+  start_wm
+}
+
+# The program on a 1024 x 768 screen with its files beside it, its main
+# window placed and decorated: main.
+start_main_window() {
+  start_x 1024x768 96
+  start_wm
+  program_files
+  start_tarvo
+  main=$(window_named Tarvo) || fail "no main window"
+  wait_for has_extents "$main"
+  settled "$main"
+}
+
+# A missing program typed into the entry field and started: its box, box.
+start_missing_program() {
+  click_field
+  xdotool type --delay 20 nosuchprogram
+  xdotool key Return
+  box=$(window_named "Fatal Error!") || fail "no Fatal Error! box"
+}
+
 count_named() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
 }
 
 case "$case_name" in
   boxes_*)
-    dpi=${case_name##*_}
-    size=1024x768
-    [ "$dpi" = 192 ] && size=2048x1536
-    start_x "$size" "$dpi"
-    start_wm
+    start_x_at_case_dpi
     # Nothing beside the program: each start-up box in turn, its texts read
     # from the screen; then a missing program's box.
     start_tarvo
@@ -227,20 +253,14 @@ case "$case_name" in
         fail "box '$caption' did not close"
     done
     main=$(window_named Tarvo) || fail "no main window"
-    click_field
-    xdotool type --delay 20 nosuchprogram
-    xdotool key Return
-    id=$(window_named "Fatal Error!") || fail "no Fatal Error! box"
+    start_missing_program
+    id=$box
     expect_read "$id" "TarvoDosStartSession ERROR 2 OK"
     import -window root "$shots/$case_name-Fatal_Error.png"
     ;;
 
   long_box_*)
-    dpi=${case_name##*_}
-    size=1024x768
-    [ "$dpi" = 192 ] && size=2048x1536
-    start_x "$size" "$dpi"
-    start_wm
+    start_x_at_case_dpi
     text="A long message wraps over several lines, and each of them is shown whole inside the box, whatever the window manager draws around it: nothing of it is hidden under the title bar or cut at the right edge of the frame; the last words close the text here."
     "$probe" --box --box-text "$text" >"$work/probe.out" 2>&1 &
     pids+=($!)
@@ -252,15 +272,8 @@ case "$case_name" in
     ;;
 
   modal_*)
-    start_x 1024x768 96
-    start_wm
-    program_files
-    start_tarvo
-    main=$(window_named Tarvo) || fail "no main window"
-    click_field
-    xdotool type --delay 20 nosuchprogram
-    xdotool key Return
-    box=$(window_named "Fatal Error!") || fail "no Fatal Error! box"
+    start_main_window
+    start_missing_program
     # A click into the main window and Enter: no second box, nothing else.
     click_field
     sleep 0.3
@@ -289,25 +302,13 @@ case "$case_name" in
   extents_*)
     # The frame's outer rectangle is the one the program asks for on a
     # 1024 x 768 screen: (256, 256) 467 x 81, origin lower left.
-    start_x 1024x768 96
-    start_wm
-    program_files
-    start_tarvo
-    main=$(window_named Tarvo) || fail "no main window"
-    wait_for has_extents "$main"
-    settled "$main"
+    start_main_window
     read -r x y w h < <(outer "$main")
     [ "$x $y $w $h" = "256 431 467 81" ] || fail "the frame is $x $y $w $h, asked for 256 431 467 81"
     ;;
 
   moves_*)
-    start_x 1024x768 96
-    start_wm
-    program_files
-    start_tarvo
-    main=$(window_named Tarvo) || fail "no main window"
-    wait_for has_extents "$main"
-    settled "$main"
+    start_main_window
     options_at() {  # the Options dialog's interior position, opened from the menu
       xdotool windowfocus --sync "$main" 2>/dev/null
       xdotool key alt+o g
