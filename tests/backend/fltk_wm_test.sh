@@ -391,6 +391,15 @@ case "$case_name" in
       read -r x y w h < <(outer "$main")
       [ "$x" -ge "$mx" ] && [ "$y" -ge "$my" ] && [ $((x + w)) -le $((mx + mw)) ] && [ $((y + h)) -le $((my + mh)) ] ||
         fail "frame at $x $y $w $h, not wholly on the monitor $monitor ($layout)"
+      # The file dialog, which the toolkit draws, lies on the same monitor.
+      xdotool windowfocus --sync "$main" 2>/dev/null
+      xdotool key alt+f o
+      chooser=$(window_named "Open QuickPick File") || fail "no file dialog ($layout)"
+      wait_for has_extents "$chooser"
+      settled "$chooser"
+      read -r x y w h < <(outer "$chooser")
+      [ "$x" -ge "$mx" ] && [ "$y" -ge "$my" ] && [ $((x + w)) -le $((mx + mw)) ] && [ $((y + h)) -le $((my + mh)) ] ||
+        fail "file dialog at $x $y $w $h, not wholly on the monitor $monitor ($layout)"
       mkdir -p "$shots" && import -window root -resize 25% "$shots/$case_name-$size-${pointer/,/_}.png"
       for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
       wait 2>/dev/null

@@ -348,6 +348,18 @@ LONG FltkBackend::screenHeight() {
   return gDesktop.h;
 }
 
+int desktopWidth() {
+  return gDesktop.w;
+}
+
+int centredOnDesktopX(int w) {
+  return gDesktop.x + (gDesktop.w - w) / 2;
+}
+
+int centredOnDesktopY(int h) {
+  return gDesktop.y + (gDesktop.h - h) / 2;
+}
+
 RECTL FltkBackend::monitorOf(const RECTL& r) {
   auto toDesktop = [](const ScreenRect& m) {
     LONG left = m.x - gDesktop.x, bottom = gDesktop.y + gDesktop.h - (m.y + m.h);
