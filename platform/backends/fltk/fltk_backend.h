@@ -62,7 +62,8 @@ class TopWindow : public Fl_Double_Window {
  private:
   HWND hwnd_;
   bool placing_ = false;
-  HWND pressed_ = 0;  // the window a mouse button went down on
+  LONG toldX_ = 0, toldY_ = 0;  // the position the core last had from here
+  HWND pressed_ = 0;            // the window a mouse button went down on
 };
 
 // A pull-down of a frame's menu in menu mode: one per open submenu.

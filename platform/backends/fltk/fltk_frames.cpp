@@ -317,7 +317,12 @@ void makeTransientFor(Fl_Window& window, HWND owner) {
                   reinterpret_cast<unsigned char*>(&dialog), 1);
 }
 
-TopWindow::TopWindow(HWND hwnd, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), hwnd_(hwnd) {}
+TopWindow::TopWindow(HWND hwnd, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), hwnd_(hwnd) {
+  if (const core::Window* f = view::window(hwnd)) {
+    toldX_ = f->x;
+    toldY_ = f->y;
+  }
+}
 
 void TopWindow::place(int x, int y, int w, int h) {
   placing_ = true;
@@ -329,14 +334,22 @@ void TopWindow::place(int x, int y, int w, int h) {
 // the user (or the window manager) is the frame's new position, which the
 // core learns (WM_MOVE), so that what it places by the frame goes where the
 // frame is now.
+//
+// What counts is the last position the core was told or asked for: a move
+// reported is only delivered later, and a window manager may report a place
+// on the way (the window reparented, not yet placed) and then the right one.
 void TopWindow::resize(int x, int y, int w, int h) {
   Fl_Double_Window::resize(x, y, w, h);
   const core::Window* f = view::window(hwnd_);
-  if (placing_ || !shown() || f == nullptr) return;
+  if (f == nullptr) return;
   Decorations d = decorationsOf(*f);
   LONG coreX = x - d.left - gDesktop.x;
   LONG coreY = gDesktop.y + gDesktop.h - (y - d.top) - f->cy;
-  if (coreX != f->x || coreY != f->y) inputWindowMoved(hwnd_, coreX, coreY);
+  bool told = coreX == toldX_ && coreY == toldY_;
+  toldX_ = coreX;
+  toldY_ = coreY;
+  if (placing_ || !shown() || told) return;
+  inputWindowMoved(hwnd_, coreX, coreY);
 }
 
 void TopWindow::draw() {
