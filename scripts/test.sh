@@ -12,8 +12,10 @@ bash scripts/packages.sh test
 build=${BUILD_DIR:-build-test}
 flags=(-DTARVO_WERROR=ON)
 [ "${SANITIZE:-0}" = 1 ] && flags+=(-DTARVO_SANITIZE=ON)
+# Counted before the thread limit below, which nproc also obeys.
+jobs=$(nproc)
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
 
 # The toolkit's font libraries keep what they matched until the process
 # ends; under LeakSanitizer that would fail every normal exit of the program.
@@ -25,4 +27,4 @@ unset DISPLAY
 # spin while they wait for each other, and on a loaded machine a read then
 # takes minutes instead of a fraction of a second.
 export OMP_THREAD_LIMIT=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
