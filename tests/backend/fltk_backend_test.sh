@@ -15,6 +15,7 @@ other=$3
 shots=$4
 scripts="$(dirname "$0")/../../scripts"
 source "$scripts/xvfb.sh"
+source "$(dirname "$0")/x_windows.sh"
 
 # Under the sanitizers, the toolkit's and fontconfig's caches that live until
 # the process ends are not the program's leaks.
@@ -83,25 +84,7 @@ expect_line() {
   wait_line "$1" || fail "expected a line matching '$1'"
 }
 
-# The visible window with this exact name (waits at most 30 s).
-window_named() {
-  local id
-  for _ in $(seq 600); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$id" ] && {
-      echo "$id"
-      return 0
-    }
-    sleep 0.05
-  done
-  return 1
-}
 
-# x y w h of a window's inside on the screen.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
-    END{print x, y, w, h}'
-}
 
 # Waits (at most 30 s) until the window has the X input focus.
 wait_focus() {

@@ -16,6 +16,7 @@ tarvo=$2
 probe=$3
 shots=$4
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+source "$(dirname "$0")/x_windows.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 # Tesseract's threads spin while they wait for each other: on a loaded
 # machine, with other tests reading at the same time, one read could take
@@ -98,24 +99,7 @@ visible_named() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .
 }
 
-# The visible window with this exact title (waits).
-window_named() {
-  local id
-  for _ in $(seq 300); do
-    id=$(visible_named "$1") && {
-      echo "$id"
-      return 0
-    }
-    sleep 0.1
-  done
-  return 1
-}
 
-# x y w h of a window's interior on the screen.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
-    END{print x, y, w, h}'
-}
 
 # left right top bottom of the window manager's decorations (0s without).
 extents() {
