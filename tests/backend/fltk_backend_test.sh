@@ -24,7 +24,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do kill -- "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -65,10 +65,12 @@ stop_probe() {
   wait "$probe_pid" 2>/dev/null
 }
 
-# Starts the window manager on the server; its frames around the windows.
+# Starts the window manager on the server (openbox, or the one named); its
+# frames around the windows.
 start_wm() {
-  start_window_manager "$work" || fail "openbox did not start: $(cat "$work/openbox.log")"
-  pids+=("$wm_pid")
+  local name=${1:-openbox}
+  start_window_manager "$work" "$name" || fail "$name did not start: $(cat "$work/$name.log")"
+  pids+=("-$wm_pid")
 }
 
 # Waits (at most 30 s) for a line of the probe's output matching a pattern.
@@ -790,8 +792,8 @@ case "$case_name" in
     mkdir -p "$dir"
     start_x "$dpi" "$size"
     # The caption is the window manager's to draw; a bare server draws none.
-    caption() { [ "$wm" = openbox ] && printf '%s\n' "$1"; }
-    [ "$wm" = openbox ] && start_wm
+    caption() { [ "$wm" != bare ] && printf '%s\n' "$1"; }
+    [ "$wm" != bare ] && start_wm "$wm"
   ;;&
 
   look_*_main)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program's windows where a person sees them, on a bare X server and
-# under a window manager (openbox): the message boxes' texts read back from
+# under a window manager (openbox, or another of xvfb.sh's): the message boxes' texts read back from
 # the screen's pixels, the frame's outer rectangle as the program asked for
 # it, a frame moved by the user and the dialog placed by it, a message box
 # that holds the program, and placement on a desktop of two monitors.
@@ -8,7 +8,7 @@
 #   fltk_wm_test.sh CASE TARVO PROBE SHOT_DIR
 #
 # CASE is one of boxes, modal, extents, moves, monitors, long_box, each with
-# _bare or _openbox after it, boxes and long_box also with _96 or _192.
+# _bare or a window manager's name after it, boxes and long_box also with _96 or _192.
 set -uo pipefail
 
 case_name=$1
@@ -26,7 +26,7 @@ export OMP_THREAD_LIMIT=1
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do kill -- "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -59,21 +59,18 @@ start_x() {
   [ "$dpi" = 96 ] || xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
 }
 
-wm_running() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-# openbox when the case's name asks for it; wm is 1 then.
+# The window manager the case's name asks for (a word of window_managers in
+# it), its home in the work directory; wm is 1 then, else 0.
 start_wm() {
+  local name
   wm=0
-  case "$case_name" in
-    *openbox*)
-      openbox --sm-disable >"$work/openbox.log" 2>&1 &
-      pids+=($!)
-      wait_for wm_running || fail "openbox did not come up"
-      wm=1
-      ;;
-  esac
+  for name in $window_managers; do
+    [[ "_${case_name}_" == *"_${name}_"* ]] || continue
+    mkdir -p "$work/wm"
+    start_window_manager "$work/wm" "$name" || fail "$name did not come up: $(cat "$work/wm/$name.log")"
+    pids+=("-$wm_pid")
+    wm=1
+  done
 }
 
 # The program from a directory of its own (what it finds there is the
@@ -385,7 +382,7 @@ case "$case_name" in
       [ "$x" -ge "$mx" ] && [ "$y" -ge "$my" ] && [ $((x + w)) -le $((mx + mw)) ] && [ $((y + h)) -le $((my + mh)) ] ||
         fail "file dialog at $x $y $w $h, not wholly on the monitor $monitor ($layout)"
       mkdir -p "$shots" && import -window root -resize 25% "$shots/$case_name-$size-${pointer/,/_}.png"
-      for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+      for p in "${pids[@]}"; do kill -- "$p" 2>/dev/null; done
       wait 2>/dev/null
       pids=()
     done

@@ -121,15 +121,18 @@ XServer::XServer(int width, int height, Desktop desktop) : desktop_(desktop) {
     }
   }
   if (display_ != nullptr && desktop.windowManager) {
-    // The shell's start: it waits until openbox manages another client's
-    // window, and leaves the window manager's process number.
+    // The shell's start: it waits until the window manager manages another
+    // client's window, and leaves the number of its process group.
     const std::string dir = work_.path();
-    const std::string script = "source '" + std::string(TARVO_SOURCE_DIR) +
-                               "/scripts/xvfb.sh' && start_window_manager '" + dir + "' && echo $wm_pid >'" +
-                               dir + "/wm.pid'";
-    std::ifstream pid;
-    if (runCommand({"bash", "-c", script}, name_) == 0) pid.open(dir + "/wm.pid");
-    if (!(pid >> windowManager_)) {
+    const std::string script = "source '" + std::string(TARVO_SOURCE_DIR) + "/scripts/xvfb.sh' && " +
+                               "start_window_manager '" + dir + "' '" + desktop.manager +
+                               "'; ready=$?; echo $wm_pid >'" + dir + "/wm.pid'; exit $ready";
+    const bool ready = runCommand({"bash", "-c", script}, name_) == 0;
+    std::ifstream pid(dir + "/wm.pid");
+    if (!(pid >> windowManager_)) windowManager_ = -1;
+    if (!ready) {
+      // Started but never ready: what it started goes too.
+      if (windowManager_ > 0) kill(-windowManager_, SIGTERM);
       windowManager_ = -1;
       XCloseDisplay(display_);
       display_ = nullptr;
@@ -143,8 +146,9 @@ XServer::XServer(int width, int height, Desktop desktop) : desktop_(desktop) {
 }
 
 XServer::~XServer() {
-  // Not a child of ours: the shell that started it has ended.
-  if (windowManager_ > 0) kill(windowManager_, SIGTERM);
+  // Not a child of ours: the shell that started it has ended.  It leads a
+  // group of its own, with what it started (xfwm4's session bus).
+  if (windowManager_ > 0) kill(-windowManager_, SIGTERM);
   if (display_) XCloseDisplay(display_);
   if (server_ > 0) {
     kill(server_, SIGTERM);

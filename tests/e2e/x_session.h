@@ -28,23 +28,29 @@ int runCommand(const std::vector<std::string>& argv, const std::string& display)
 // Polls until ready() holds or the time is up.
 bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout);
 
-// How the desktop looks: a bare server, or one with a window manager (openbox)
-// whose decorations take part of each frame; the screen's resolution.
+// How the desktop looks: a bare server, or one with a window manager whose
+// decorations take part of each frame (openbox unless another of
+// scripts/xvfb.sh's window_managers is named); the screen's resolution.
 struct Desktop {
   bool windowManager = false;
   int dpi = 96;
+  std::string manager = "openbox";
+
+  // "bare", or the window manager's name.
+  std::string name() const { return windowManager ? manager : "bare"; }
 };
 
 // How a test's desktop reads in its parameterised name's listing.
 inline void PrintTo(const Desktop& desktop, std::ostream* out) {
-  *out << (desktop.windowManager ? "openbox" : "bare") << ", " << desktop.dpi << " dpi";
+  *out << desktop.name() << ", " << desktop.dpi << " dpi";
 }
 
 class XServer {
  public:
   // Starts Xvfb on a free display with a screen of this size, and the
-  // window manager when asked for, ready to manage windows.  The waits are
-  // generous (a minute), so that a loaded machine starts it too.
+  // window manager when asked for, ready to manage windows (it has managed
+  // one of another client).  The waits are generous (a minute), so that a
+  // loaded machine starts it too.
   XServer(int width, int height, Desktop desktop = {});
   ~XServer();
   XServer(const XServer&) = delete;
