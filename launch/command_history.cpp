@@ -1,6 +1,11 @@
 #include "launch/command_history.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 
 #include "platform/filesys/base_directory.h"
 #include "platform/filesys/file_system.h"
@@ -10,8 +15,8 @@
 namespace {
 
 // Far more than a history Tarvo writes (500 lines of at most 50 bytes) ever
-// holds; of a bigger file, which some other program made, only this much is
-// read.
+// holds; of a bigger file, which some other program made, only this much of
+// its end is read, where the newest commands are.
 constexpr size_t kMostBytesRead = 1 << 20;
 
 constexpr size_t kNothingShown = std::string::npos;
@@ -44,14 +49,96 @@ bool moveToNewest(std::vector<std::string>& commands, std::string_view command) 
   return true;
 }
 
+// The file is replaced on a thread of its own: the sync that makes the
+// replacement safe takes milliseconds, up to tens of them on a busy disk,
+// which the window would otherwise spend frozen after every start.  Only
+// the newest list waiting is written; one that a newer start overtook is
+// dropped, since the newer one holds all of it.
+class HistoryWriter {
+ public:
+  void write(std::string path, std::string bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!worker_.joinable()) start(path);
+    pending_ = Job{std::move(path), std::move(bytes)};
+    hasPending_ = true;
+    changed_.notify_all();
+  }
+
+  void finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !hasPending_ && !writing_; });
+  }
+
+  ~HistoryWriter() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+  }
+
+ private:
+  struct Job {
+    std::string path;
+    std::string bytes;
+  };
+
+  // The state directory is made here the first time, on the program's
+  // thread, which also sets the file layer up before the wait for the last
+  // write is registered: that wait runs at the process's end while the file
+  // layer is still there.
+  void start(const std::string& path) {
+    (void)platform::makeDirectories(path.substr(0, path.rfind('/')));
+    std::atexit([] { historyWriter().finish(); });
+    worker_ = std::thread([this] { run(); });
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return hasPending_ || stopping_; });
+      if (!hasPending_) return;
+      Job job = std::move(pending_);
+      hasPending_ = false;
+      writing_ = true;
+      lock.unlock();
+      replaceHistoryFile(job);
+      lock.lock();
+      writing_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  static void replaceHistoryFile(const Job& job) {
+    // Without a state directory the history stays in memory; the replacement
+    // below then fails, and that is all.
+    (void)platform::makeDirectories(job.path.substr(0, job.path.rfind('/')));
+    // 0600 whatever the old file's mode: it holds what the user typed.
+    (void)platform::replaceFileContentsWithMode(job.path.c_str(), job.bytes.data(),
+                                                static_cast<ULONG>(job.bytes.size()), 0600);
+  }
+
+ public:
+  static HistoryWriter& historyWriter() {
+    static HistoryWriter writer;
+    return writer;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Job pending_;
+  bool hasPending_ = false;
+  bool writing_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
 void writeHistoryFile() {
   const std::string path = commandHistoryPath();
   if (path.empty() || !commandHistory.fileWritable) return;
-  // Without a state directory the history stays in memory; the replacement
-  // below then fails, and that is all.
-  (void)platform::makeDirectories(path.substr(0, path.rfind('/')));
-  const std::string bytes = formatCommandHistory(commandHistory.commands);
-  (void)platform::replaceFileContents(path.c_str(), bytes.data(), static_cast<ULONG>(bytes.size()), 0600);
+  HistoryWriter::historyWriter().write(path, formatCommandHistory(commandHistory.commands));
 }
 
 }  // namespace
@@ -68,15 +155,25 @@ std::string commandHistoryPath() {
 }
 
 std::vector<std::string> parseCommandHistory(std::string_view bytes, size_t fieldLimit) {
-  std::vector<std::string> commands;
-  while (!bytes.empty()) {
-    const size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+  // From the end backwards, so that the first time a command is met is its
+  // newest place, and the reading stops with the newest commandHistoryLimit:
+  // time linear in what is read, whatever the file repeats.
+  std::vector<std::string_view> newestFirst;
+  std::unordered_set<std::string_view> seen;
+  size_t end = bytes.size();  // just past the line
+  for (;;) {
+    const size_t newline = end == 0 ? std::string_view::npos : bytes.rfind('\n', end - 1);
+    const size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+    std::string_view line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (fitsField(line, fieldLimit)) (void)moveToNewest(commands, line);
+    if (fitsField(line, fieldLimit) && seen.insert(line).second) {
+      newestFirst.push_back(line);
+      if (newestFirst.size() == commandHistoryLimit) break;
+    }
+    if (newline == std::string_view::npos) break;
+    end = newline;
   }
-  return commands;
+  return std::vector<std::string>(newestFirst.rbegin(), newestFirst.rend());
 }
 
 std::string formatCommandHistory(const std::vector<std::string>& commands) {
@@ -96,11 +193,12 @@ void loadCommandHistory(size_t fieldLimit) {
   if (path.empty()) return;
   std::string bytes;
   bool cut = false;
-  // A file that would not be read whole is not replaced by the part of it
-  // that was: this run keeps its history in memory.
-  h.fileWritable = platform::readSmallFile(path.c_str(), kMostBytesRead, &bytes, &cut) == NO_ERROR;
-  // The last line of a file read only in part is itself cut.
-  if (cut) bytes.resize(bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1);
+  // A file that could not be read is not replaced: this run keeps its
+  // history in memory.  Of one too long to read whole, the end is read,
+  // and the next start replaces it by the newest commands.
+  h.fileWritable = platform::readSmallFileEnd(path.c_str(), kMostBytesRead, &bytes, &cut) == NO_ERROR;
+  // The first line of a file read only from its end is itself cut.
+  if (cut) bytes.erase(0, bytes.find('\n') == std::string::npos ? bytes.size() : bytes.find('\n') + 1);
   h.commands = parseCommandHistory(bytes, fieldLimit);
 }
 
@@ -134,6 +232,10 @@ std::optional<std::string> recallNewerCommand() {
   if (++h.shown < h.stepEnd) return h.commands[h.shown];
   h.shown = kNothingShown;
   return h.draft;
+}
+
+void finishCommandHistoryWrites() {
+  HistoryWriter::historyWriter().finish();
 }
 
 void stopRecallingCommands() {

@@ -2,8 +2,8 @@
 // next: Up and Down step through them, most recent first, as in a shell.
 //
 // The history is a file of its own, one command a line, the command's bytes
-// as the field gave them; it is read when first needed and written by safe
-// replacement after each start that changes it, so a crash or a logout loses
+// as the field gave them, mode 0600; it is read when first needed and
+// written by safe replacement after each start that changes it, so a crash or a logout loses
 // nothing already started.  Two processes sharing it never leave a broken
 // file: the last one to write gives the list.  When it cannot be written the
 // history lives on in memory, without a word to the user.
@@ -44,11 +44,16 @@ std::vector<std::string> parseCommandHistory(std::string_view bytes, size_t fiel
 // The file's bytes for these commands.
 std::string formatCommandHistory(const std::vector<std::string>& commands);
 
-// Reads the file, once, for a field of fieldLimit bytes.
+// Reads the file, once, for a field of fieldLimit bytes; of a file over
+// 1 MiB, its last MiB.
 void loadCommandHistory(size_t fieldLimit);
 // A command that started: it becomes the newest, and the file is written
-// when the list changed.  Stepping starts afresh.
+// when the list changed, on a thread of its own, so the window never waits
+// for the disk.  Stepping starts afresh.
 void rememberCommand(std::string_view command, size_t fieldLimit);
+// Returns once the file holds the newest list given to it; the process's
+// end waits for it too.
+void finishCommandHistoryWrites();
 
 // Up: the command before the one shown (fieldText is what the field shows
 // now); no value at the oldest.  Down: the next newer one, and past the

@@ -2,8 +2,8 @@
 // reads along PATH.
 #include "launch/command_history.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +90,7 @@ TEST_F(CommandHistoryTest, AFileThatCannotBeReadGivesNothingAndIsNeverReplaced) 
     if (geteuid() == 0 && std::filesystem::is_regular_file(path())) continue;
     commandHistory = initialCommandHistory();
     rememberCommand("started", 50);
+    finishCommandHistoryWrites();
     EXPECT_EQ(commandHistory.commands, Commands{"started"});
     if (std::filesystem::is_regular_file(path())) {
       chmod(path().c_str(), 0600);
@@ -99,15 +100,43 @@ TEST_F(CommandHistoryTest, AFileThatCannotBeReadGivesNothingAndIsNeverReplaced) 
   }
 }
 
-TEST_F(CommandHistoryTest, AnExistingFileKeepsItsPermissions) {
-  std::ofstream(path()) << "old\n";
-  ASSERT_EQ(chmod(path().c_str(), 0640), 0);
-  rememberCommand("new", 50);
+// It holds what the user typed: whatever mode the old file had, group or
+// others may not read the new one.
+TEST_F(CommandHistoryTest, AReplacedFileIsTheOwnersAloneWhateverTheOldMode) {
+  for (mode_t mode : {0640, 0644, 0666, 0700}) {
+    SCOPED_TRACE(mode);
+    commandHistory = initialCommandHistory();
+    std::ofstream(path(), std::ios::trunc) << "old\n";
+    ASSERT_EQ(chmod(path().c_str(), mode), 0);
+    rememberCommand("new", 50);
+    finishCommandHistoryWrites();
+    struct stat status {};
+    ASSERT_EQ(stat(path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    std::ifstream in(path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\nnew\n");
+  }
+}
+
+// A file over the read limit (1 MiB), which another program wrote: its end
+// is read, where the newest commands are, and it is replaced by them.
+TEST_F(CommandHistoryTest, AFileOverTheLimitIsReadFromItsEnd) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 1900 * 1024; ++i) bytes += "old command " + std::to_string(i) + "\n";
+  bytes += "the newest";  // no line break at the end
+  std::ofstream(path(), std::ios::binary) << bytes;
+  ASSERT_EQ(chmod(path().c_str(), 0644), 0);
+  rememberCommand("started", 50);
+  finishCommandHistoryWrites();
+  ASSERT_EQ(commandHistory.commands.size(), commandHistoryLimit);
+  EXPECT_EQ(commandHistory.commands[commandHistoryLimit - 2], "the newest");
+  std::ifstream in(path());
+  const std::string written(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(written, formatCommandHistory(commandHistory.commands));
+  EXPECT_NE(written.find("the newest\nstarted\n"), std::string::npos);
   struct stat status {};
   ASSERT_EQ(stat(path().c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);
-  std::ifstream in(path());
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\nnew\n");
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 // --- Programs on PATH ---------------------------------------------------------

@@ -155,6 +155,12 @@ TEST_F(UiCommandFieldTest, WhatEntersTheHistory) {
        false,
        {type("new"), key(VK_NEWLINE)},
        numbered(2, 500) + "new\n"},
+      // Over the 1 MiB read limit: its end is what is read.
+      {"a file of 2 MiB, another program's",
+       numbered(1, 280000),
+       false,
+       {type("new"), key(VK_NEWLINE)},
+       numbered(279502, 280000) + "new\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -165,6 +171,10 @@ TEST_F(UiCommandFieldTest, WhatEntersTheHistory) {
     if (row.startFails) starter.answerNext(2);
     runSteps(row.steps);
     EXPECT_EQ(std::filesystem::exists(historyFile()) ? historyBytes() : "-", row.after);
+    struct stat status {};
+    if (row.after != "-" && row.after != row.before && stat(historyFile().c_str(), &status) == 0) {
+      EXPECT_EQ(status.st_mode & 07777, 0600u);
+    }
   }
 }
 

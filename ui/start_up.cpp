@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "launch/command_history.h"
 #include "platform/api/pm_help.h"
 #include "platform/api/pm_win.h"
 #include "resources/resource_ids.h"
@@ -142,5 +143,7 @@ int runTarvo(const platform::ResourceModule& resources) {
 
   runMessageLoop();
   tearDown();
+  // The last start's history is on the disk before the program is done.
+  finishCommandHistoryWrites();
   return 0;
 }

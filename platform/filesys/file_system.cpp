@@ -414,4 +414,17 @@ APIRET replaceFileContents(const char* path, const void* data, ULONG size, ULONG
   return commitFileReplacement(&replacement);
 }
 
+APIRET replaceFileContentsWithMode(const char* path, const void* data, ULONG size, ULONG mode) {
+  FileReplacement replacement;
+  APIRET rc = beginFileReplacement(path, &replacement, mode);
+  if (rc != NO_ERROR) return rc;
+  if (fileSystemCalls().fchmod(replacement.temporary, static_cast<mode_t>(mode & 07777)) != 0) {
+    rc = errorFromErrno(errno);
+    abandonFileReplacement(&replacement);
+    return rc;
+  }
+  (void)writeFileReplacement(&replacement, data, size);  // a failure is kept for the commit
+  return commitFileReplacement(&replacement);
+}
+
 }  // namespace platform

@@ -60,5 +60,9 @@ void abandonFileReplacement(FileReplacement* replacement);
 
 // All of it at once.
 APIRET replaceFileContents(const char* path, const void* data, ULONG size, ULONG newFileMode = 0666);
+// All of it at once, the new file getting exactly mode (less nothing),
+// whatever the old one's permission bits were: for a file whose contents
+// only its owner may read.
+APIRET replaceFileContentsWithMode(const char* path, const void* data, ULONG size, ULONG mode);
 
 }  // namespace platform

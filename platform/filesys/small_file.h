@@ -12,5 +12,8 @@ namespace platform {
 // code when it is there but could not be read to the end of what was taken
 // (a directory, a file without permission, a read error).
 APIRET readSmallFile(const char* path, size_t maxBytes, std::string* bytes, bool* cut);
+// The same from the file's end: its last maxBytes bytes, *cut telling that
+// there were more before them.
+APIRET readSmallFileEnd(const char* path, size_t maxBytes, std::string* bytes, bool* cut);
 
 }  // namespace platform
