@@ -164,17 +164,6 @@ void addDirectoryNames(ProgramNameIndex::Directory& directory) {
     if (entry.isExecutable && typeable(entry.name, true)) directory.names.push_back(std::move(entry.name));
 }
 
-std::vector<Match> programMatches(std::string_view prefix, const std::string& searchPath,
-                                  const std::string& home) {
-  updateProgramNames(programNameIndex, searchPath, home);
-  const std::vector<std::string>& names = programNameIndex.names;
-  std::vector<Match> matches;
-  for (auto it = std::lower_bound(names.begin(), names.end(), prefix);
-       it != names.end() && startsWith(*it, prefix); ++it)
-    matches.push_back({it->substr(prefix.size()), false});
-  return matches;
-}
-
 std::vector<Match> pathMatches(const Word& word, const std::string& home) {
   std::string path = word.literal;
   if (word.fromHome) {
@@ -205,8 +194,7 @@ std::vector<Match> pathMatches(const Word& word, const std::string& home) {
   return matches;
 }
 
-std::vector<Match> matchesFor(const Word& word, const std::string& searchPath, const std::string& home) {
-  if (word.kind == Word::Kind::programName) return programMatches(word.literal, searchPath, home);
+std::vector<Match> matchesFor(const Word& word, const std::string& home) {
   if (word.kind != Word::Kind::path) return {};
   // "~" alone: the home directory itself.
   if (word.fromHome && word.literal == "~")
@@ -214,15 +202,12 @@ std::vector<Match> matchesFor(const Word& word, const std::string& searchPath, c
   return pathMatches(word, home);
 }
 
-// The longest start all rests agree on, cut back to a whole character.
-std::string commonPart(const std::vector<Match>& matches) {
-  std::string_view common = matches.front().rest;
-  for (const Match& m : matches) {
-    size_t n = 0;
-    while (n < common.size() && n < m.rest.size() && common[n] == m.rest[n]) ++n;
-    common = common.substr(0, n);
-  }
-  return matches.front().rest.substr(0, platform::utf8::floor(matches.front().rest, common.size()));
+// The longest start that first and last agree on, cut back to a whole
+// character.  Of sorted names, that is what all between them agree on too.
+std::string commonPart(std::string_view first, std::string_view last) {
+  size_t n = 0;
+  while (n < first.size() && n < last.size() && first[n] == last[n]) ++n;
+  return std::string(first.substr(0, platform::utf8::floor(first, n)));
 }
 
 void show(CommandFieldText& field, const std::string& step) {
@@ -236,6 +221,28 @@ void show(CommandFieldText& field, const std::string& step) {
 bool fits(const std::string& step, size_t fieldLimit) {
   const CommandCompletion& c = commandCompletion;
   return c.before.size() + step.size() + c.after.size() <= fieldLimit;
+}
+
+bool nameFits(size_t position, size_t fieldLimit) {
+  const CommandCompletion& c = commandCompletion;
+  return c.before.size() + programNameIndex.names[position].size() - c.nameSkip + c.after.size() <=
+         fieldLimit;
+}
+
+std::string nameStep(size_t position) {
+  return programNameIndex.names[position].substr(commandCompletion.nameSkip);
+}
+
+// The next name that fits, from the one shown; at least one does.
+CompletionOutcome stepThroughNames(CommandFieldText& field, bool backwards, size_t fieldLimit) {
+  CommandCompletion& c = commandCompletion;
+  const size_t n = c.nameEnd - c.nameBegin;
+  size_t at = c.shownStep == kCommonPart ? (backwards ? 0 : n - 1) : c.shownStep - c.nameBegin;
+  do at = backwards ? (at + n - 1) % n : (at + 1) % n;
+  while (!nameFits(c.nameBegin + at, fieldLimit));
+  c.shownStep = c.nameBegin + at;
+  show(field, nameStep(c.shownStep));
+  return CompletionOutcome::completed;
 }
 
 CompletionOutcome stepThroughMatches(CommandFieldText& field, bool backwards) {
@@ -268,10 +275,44 @@ void completeTheOne(CommandFieldText& field, const Match& match, const Word& wor
   show(field, step);
 }
 
+// The first word from the programs on PATH.  The matches are the run of
+// sorted names that begin with what was typed, found by two searches; the
+// first and last that fit give the common part, so a Tab costs the same
+// with ten programs or sixty thousand.
+CompletionOutcome completeProgramName(CommandFieldText& field, const Word& word, size_t fieldLimit,
+                                      const std::string& searchPath, const std::string& home) {
+  CommandCompletion& c = commandCompletion;
+  updateProgramNames(programNameIndex, searchPath, home);
+  const std::vector<std::string>& names = programNameIndex.names;
+  const std::string_view prefix = word.literal;
+  const auto from = std::lower_bound(names.begin(), names.end(), prefix);
+  const auto to = std::partition_point(
+      from, names.end(), [prefix](const std::string& name) { return startsWith(name, prefix); });
+  c.nameSkip = prefix.size();
+  size_t first = size_t(from - names.begin()), last = size_t(to - names.begin());
+  while (first < last && !nameFits(first, fieldLimit)) ++first;
+  while (last > first && !nameFits(last - 1, fieldLimit)) --last;
+  if (first == last) {
+    c = initialCommandCompletion();
+    return CompletionOutcome::noMatch;
+  }
+  if (last - first == 1) {
+    completeTheOne(field, Match{nameStep(first), false}, word, fieldLimit);
+    return CompletionOutcome::completed;
+  }
+  c.stepsNames = true;
+  c.nameBegin = first;
+  c.nameEnd = last;
+  c.namesGeneration = programNameIndex.generation;
+  show(field, commonPart(std::string_view(names[first]).substr(prefix.size()),
+                         std::string_view(names[last - 1]).substr(prefix.size())));
+  return CompletionOutcome::completed;
+}
+
 }  // namespace
 
 CommandCompletion initialCommandCompletion() {
-  return CommandCompletion{{}, 0, {}, {}, {}, kCommonPart};
+  return CommandCompletion{{}, 0, {}, {}, {}, kCommonPart, false, 0, 0, 0, 0};
 }
 
 void updateProgramNames(ProgramNameIndex& index, const std::string& searchPath, const std::string& home) {
@@ -312,6 +353,8 @@ void updateProgramNames(ProgramNameIndex& index, const std::string& searchPath, 
       directory.time = time;
   }
   if (!changed) return;
+  static uint64_t lastGeneration = 0;
+  index.generation = ++lastGeneration;
   index.names.clear();
   for (const ProgramNameIndex::Directory& directory : index.directories)
     index.names.insert(index.names.end(), directory.names.begin(), directory.names.end());
@@ -322,7 +365,9 @@ void updateProgramNames(ProgramNameIndex& index, const std::string& searchPath, 
 CompletionOutcome completeCommand(CommandFieldText& field, size_t fieldLimit, bool backwards,
                                   const std::string& searchPath, const std::string& home) {
   CommandCompletion& c = commandCompletion;
-  const bool goesOn = field.text == c.shownText && field.cursor == c.shownCursor && !c.steps.empty();
+  const bool goesOn = field.text == c.shownText && field.cursor == c.shownCursor;
+  if (goesOn && c.stepsNames && c.namesGeneration == programNameIndex.generation)
+    return stepThroughNames(field, backwards, fieldLimit);
   if (goesOn && c.steps.size() > 1) return stepThroughMatches(field, backwards);
   c = initialCommandCompletion();
 
@@ -332,8 +377,10 @@ CompletionOutcome completeCommand(CommandFieldText& field, size_t fieldLimit, bo
 
   c.before = field.text.substr(0, field.cursor);
   c.after = field.text.substr(field.cursor);
+  if (word->kind == Word::Kind::programName)
+    return completeProgramName(field, *word, fieldLimit, searchPath, home);
   std::vector<Match> fitting;
-  for (Match& m : matchesFor(*word, searchPath, home)) {
+  for (Match& m : matchesFor(*word, home)) {
     std::string step = quoted(m.rest, word->quote, word->programWord) + (m.isDirectory ? "/" : "");
     if (!fits(step, fieldLimit)) continue;
     c.steps.push_back(std::move(step));
@@ -348,6 +395,7 @@ CompletionOutcome completeCommand(CommandFieldText& field, size_t fieldLimit, bo
     c.steps.clear();
     return CompletionOutcome::completed;
   }
-  show(field, quoted(commonPart(fitting), word->quote, word->programWord));
+  // Sorted by name, so the first and last give what all agree on.
+  show(field, quoted(commonPart(fitting.front().rest, fitting.back().rest), word->quote, word->programWord));
   return CompletionOutcome::completed;
 }

@@ -28,6 +28,7 @@ struct ProgramNameIndex {
   std::string home;        // where its relative entries are taken from
   std::vector<Directory> directories;
   std::vector<std::string> names;  // the programs of every directory, sorted, each once
+  uint64_t generation = 0;         // a new number each time names is made again
 };
 
 // Brings the index up to date with the search path: looks at each
@@ -47,8 +48,14 @@ struct CommandCompletion {
   size_t shownCursor;
   std::string before;              // the field up to the word's end as typed
   std::string after;               // the field behind the cursor
-  std::vector<std::string> steps;  // what each match puts behind before
+  std::vector<std::string> steps;  // what each match puts behind before (file names)
   size_t shownStep;                // the match shown; npos: the common part
+  // Program names are not copied: the run steps through the index's sorted
+  // names [nameBegin, nameEnd), each shown without its first nameSkip bytes
+  // (what was typed), passing over those that do not fit.
+  bool stepsNames;
+  size_t nameBegin, nameEnd, nameSkip;
+  uint64_t namesGeneration;  // the index's names the run stands for
 };
 
 enum class CompletionOutcome {
