@@ -15,10 +15,10 @@
 find_package(PNG REQUIRED)
 
 # The icon: pointer 1 of the program's resources, decoded by the platform's
-# own reader and written as PNG by libpng.
-add_executable(tarvo_make_icons ${CMAKE_SOURCE_DIR}/desktop/make_icons.cpp
-  ${CMAKE_SOURCE_DIR}/resources/binary_resources.cpp ${CMAKE_SOURCE_DIR}/platform/window/bitmap_array.cpp)
-target_link_libraries(tarvo_make_icons PRIVATE tarvo_options PNG::PNG)
+# own reader and written as PNG by libpng.  The tool links the libraries that
+# hold both, and only those objects are taken from them.
+add_executable(tarvo_make_icons ${CMAKE_SOURCE_DIR}/desktop/make_icons.cpp)
+target_link_libraries(tarvo_make_icons PRIVATE tarvo_resources tarvo_window tarvo_options PNG::PNG)
 
 set(TARVO_ICON_SIZES 32 48 64)
 set(TARVO_ICON_DIR ${CMAKE_BINARY_DIR}/icons)

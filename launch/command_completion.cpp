@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "platform/filesys/directory_listing.h"
-#include "platform/window/utf8_text.h"
+#include "platform/text/utf8_text.h"
 
 CommandCompletion commandCompletion = initialCommandCompletion();
 ProgramNameIndex programNameIndex;

@@ -10,7 +10,7 @@
 #include "platform/filesys/base_directory.h"
 #include "platform/filesys/file_system.h"
 #include "platform/filesys/small_file.h"
-#include "platform/window/utf8_text.h"
+#include "platform/text/utf8_text.h"
 
 namespace {
 

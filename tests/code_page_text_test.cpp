@@ -1,5 +1,5 @@
 // Texts of the original platform's code page, shown as UTF-8.
-#include "platform/window/code_page_text.h"
+#include "platform/text/code_page_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // is answered and stays above them when one is raised.
 #include <string>
 
-#include "platform/window/text_wrap.h"
+#include "platform/text/text_wrap.h"
 #include "platform/window/window_core.h"
 #include "platform/window/window_view.h"
 #include "tests/window_test_support.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window/utf8_text.h"
+#include "platform/text/utf8_text.h"
 #include "platform/window/window_core.h"
 #include "platform/window/window_view.h"
 #include "tests/window_test_support.h"

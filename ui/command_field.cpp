@@ -9,7 +9,7 @@
 #include "launch/command_completion.h"
 #include "launch/command_history.h"
 #include "platform/api/system_services.h"
-#include "platform/session/program_lookup.h"
+#include "platform/session/search_path.h"
 #include "ui/app_state.h"
 
 namespace {

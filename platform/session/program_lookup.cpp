@@ -1,12 +1,10 @@
 #include "platform/session/program_lookup.h"
 
 #include <limits.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/session/session_errors.h"
 
@@ -85,22 +83,6 @@ ProgramLookup lookUpProgram(const std::string& name, const std::string& searchPa
   result.code =
       sawUnrunnable ? ERROR_ACCESS_DENIED : (sawTooLong ? ERROR_FILENAME_EXCED_RANGE : ERROR_FILE_NOT_FOUND);
   return result;
-}
-
-std::string programSearchPath() {
-  if (const char* path = std::getenv("PATH")) return path;
-  const size_t size = confstr(_CS_PATH, nullptr, 0);
-  if (size == 0) return "/bin:/usr/bin";
-  std::string path(size, '\0');
-  confstr(_CS_PATH, path.data(), size);
-  path.resize(size - 1);
-  return path;
-}
-
-std::string homeDirectory() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return "";
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/api/os2_types.h"
+#include "platform/session/search_path.h"
 
 namespace platform {
 
@@ -21,12 +22,5 @@ struct ProgramLookup {
 // entries are taken from home as well.  Like exec's own search, a candidate
 // that exists but cannot be run is remembered and the search goes on.
 ProgramLookup lookUpProgram(const std::string& name, const std::string& searchPath, const std::string& home);
-
-// The search path of the environment, or the system's default when PATH is
-// not set at all.
-std::string programSearchPath();
-
-// The home directory: $HOME, else the password database, else empty.
-std::string homeDirectory();
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/window/utf8_text.h"
+#include "platform/text/utf8_text.h"
 
 namespace platform {
 namespace {

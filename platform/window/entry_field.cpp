@@ -2,7 +2,7 @@
 //
 // The text holds bytes as the program gives them; typed and pasted text
 // arrives as UTF-8.  The cursor and the selection's anchor are byte offsets
-// on character boundaries (platform/window/utf8_text.h); the selection runs
+// on character boundaries (platform/text/utf8_text.h); the selection runs
 // between them.  firstVisible is the first character shown: the text is
 // drawn from there, starting kMargin pels in from the left edge (a little
 // more with ES_MARGIN), and it scrolls so that the cursor stays in view.
@@ -24,9 +24,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/window/code_page_text.h"
+#include "platform/text/code_page_text.h"
+#include "platform/text/utf8_text.h"
 #include "platform/window/controls_internal.h"
-#include "platform/window/utf8_text.h"
 #include "platform/window/window_state.h"
 #include "platform/window/window_view.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window/text_wrap.h"
+#include "platform/text/text_wrap.h"
 #include "platform/window/window_core.h"
 
 namespace platform::core {

@@ -14,8 +14,8 @@
 #include <map>
 #include <string>
 
+#include "platform/text/utf8_text.h"
 #include "platform/window/controls_internal.h"
-#include "platform/window/utf8_text.h"
 
 namespace platform::core {
 

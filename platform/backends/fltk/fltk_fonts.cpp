@@ -30,7 +30,7 @@
 #include "platform/filesys/base_directory.h"
 #include "platform/filesys/file_system.h"
 #include "platform/filesys/small_file.h"
-#include "platform/window/code_page_text.h"
+#include "platform/text/code_page_text.h"
 
 namespace platform::fltk {
 

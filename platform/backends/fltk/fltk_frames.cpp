@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "platform/backends/fltk/fltk_internal.h"
+#include "platform/text/code_page_text.h"
 #include "platform/window/bitmap_array.h"
-#include "platform/window/code_page_text.h"
 #include "platform/window/window_input.h"
 
 namespace platform::fltk {

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "platform/backends/fltk/fltk_internal.h"
+#include "platform/text/code_page_text.h"
+#include "platform/text/text_wrap.h"
+#include "platform/text/utf8_text.h"
 #include "platform/window/bitmap_array.h"
-#include "platform/window/code_page_text.h"
-#include "platform/window/text_wrap.h"
-#include "platform/window/utf8_text.h"
 
 namespace platform::fltk {
 

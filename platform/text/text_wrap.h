@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window/utf8_text.h"
+#include "platform/text/utf8_text.h"
 
 namespace platform {
 

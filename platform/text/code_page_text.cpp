@@ -1,11 +1,11 @@
-#include "platform/window/code_page_text.h"
+#include "platform/text/code_page_text.h"
 
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/window/utf8_text.h"
+#include "platform/text/utf8_text.h"
 
 namespace platform {
 namespace {
