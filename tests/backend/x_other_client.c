@@ -7,6 +7,12 @@
  *
  * With --close WINDOW it sends that window the window manager's close (a
  * WM_DELETE_WINDOW client message) instead, and ends.
+ *
+ * A hostile or careless client, for the tests of what another client can do
+ * to a window; each sends and ends:
+ *   --dnd-position WINDOW   XdndEnter and XdndPosition from a drag source
+ *   --dnd-drop WINDOW       XdndEnter and XdndDrop    that is already gone
+ *   --resize WINDOW W H     a configure request for that size
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -31,8 +37,61 @@ static int sendClose(Window target) {
   return 0;
 }
 
+static void sendDnd(Display* d, Window target, const char* type, Window source, long l1, long l2, long l3,
+                    long l4) {
+  XEvent e = {0};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = target;
+  e.xclient.message_type = XInternAtom(d, type, False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)source;
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  XSendEvent(d, target, False, NoEventMask, &e);
+}
+
+/* The drag source is a window made and destroyed at once: every reply the
+ * target sends it names a window that no longer exists. */
+static int sendDragFromGoneSource(Window target, int drop) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(d, source);
+  XSync(d, False);
+  /* Version 5, one type offered (text/plain). */
+  sendDnd(d, target, "XdndEnter", source, 5L << 24, (long)XInternAtom(d, "text/plain", False), 0, 0);
+  if (drop) {
+    sendDnd(d, target, "XdndDrop", source, 0, CurrentTime, 0, 0);
+  } else {
+    /* The pointer at 10,10 of the screen; the copy action. */
+    sendDnd(d, target, "XdndPosition", source, 0, (10L << 16) | 10L, CurrentTime,
+            (long)XInternAtom(d, "XdndActionCopy", False));
+  }
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+static int sendResize(Window target, unsigned width, unsigned height) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  XResizeWindow(d, target, width, height);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "--close") == 0) return sendClose((Window)strtoul(argv[2], NULL, 0));
+  if (argc == 3 && strcmp(argv[1], "--dnd-position") == 0)
+    return sendDragFromGoneSource((Window)strtoul(argv[2], NULL, 0), 0);
+  if (argc == 3 && strcmp(argv[1], "--dnd-drop") == 0)
+    return sendDragFromGoneSource((Window)strtoul(argv[2], NULL, 0), 1);
+  if (argc == 5 && strcmp(argv[1], "--resize") == 0)
+    return sendResize((Window)strtoul(argv[2], NULL, 0), (unsigned)strtoul(argv[3], NULL, 0),
+                      (unsigned)strtoul(argv[4], NULL, 0));
   if (argc < 5) {
     fprintf(stderr, "usage: x_other_client X Y W H [TEXT]\n");
     return 2;

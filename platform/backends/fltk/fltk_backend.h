@@ -116,6 +116,8 @@ bool fileChooserOpen();
 void showHelp(HWND instance, HWND owner, const char* windowTitle, USHORT panelId, const char* title,
               const char* text);
 void closeHelp(HWND instance);
+// Lets go of the file chooser and every help viewer, at the program's end.
+void closeToolkitDialogs();
 // Raises the file chooser, its question and the help viewer where the
 // top-level they belong to is hwnd, so that a raise of that window keeps them
 // above it.

@@ -485,6 +485,11 @@ void closeHelp(HWND instance) {
   gViewers.erase(it);
 }
 
+void closeToolkitDialogs() {
+  gChooser.reset();
+  gViewers.clear();
+}
+
 void raiseDialogsOf(HWND hwnd) {
   TopWindow* top = topWindowOf(hwnd);
   if (top == nullptr) return;

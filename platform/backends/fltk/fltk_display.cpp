@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/backends/fltk/fltk_internal.h"
 
@@ -256,6 +258,30 @@ void internAtomsAtOnce(Display* d) {
   (void)XInternAtoms(d, const_cast<char**>(names), int(std::size(names)), False, atoms);
 }
 
+// A protocol error answers one request that failed: a reply the toolkit sends
+// to another client's window that is already gone (a drag source closed in
+// mid-drag), a window larger than the server can give.  Xlib's default ends
+// the process for it, which would lose the settings; here the failed request
+// is told on standard error and the program goes on without it.  Each kind
+// (error code and request) is told once, so that a client that provokes the
+// same failure over and over cannot fill the log.  Only a lost connection
+// ends the program (fltk_wait.cpp).  Nothing here may send a request: Xlib
+// calls this from inside whichever call read the error.
+int reportProtocolError(Display* display, XErrorEvent* error) {
+  static std::set<std::tuple<int, int, int>> told;
+  if (!told.emplace(error->error_code, error->request_code, error->minor_code).second) return 0;
+  char name[128] = "", request[128] = "", number[16];
+  XGetErrorText(display, error->error_code, name, sizeof name);
+  // Core requests are named in Xlib's local database; an extension's shows
+  // as its numbers.
+  std::snprintf(number, sizeof number, "%d", int(error->request_code));
+  XGetErrorDatabaseText(display, "XRequest", number, "", request, sizeof request);
+  std::fprintf(stderr, "tarvo: X error %s (code %d) for request %s%s%d.%d on resource 0x%lx; going on\n",
+               name, int(error->error_code), request, *request ? " " : "", int(error->request_code),
+               int(error->minor_code), error->resourceid);
+  return 0;
+}
+
 }  // namespace
 
 // FLTK reads its options the first time one is asked for, and writes an
@@ -291,6 +317,7 @@ bool FltkBackend::open() {
     std::fprintf(stderr, "tarvo: cannot open display \"%s\"\n", name ? name : "");
     return false;
   }
+  (void)XSetErrorHandler(reportProtocolError);
   internAtomsAtOnce(d);
 #ifdef TARVO_DEFER_INPUT_METHOD
   // FLTK warns that it found no input method; it has none yet.
@@ -302,6 +329,9 @@ bool FltkBackend::open() {
 #else
   fl_open_display(d);
 #endif
+  // In case the toolkit put a handler of its own in place while opening.
+  (void)XSetErrorHandler(reportProtocolError);
+  destroyToolkitWindowsAtExit();
   gWindowManager = windowManagerRunning();
   gScale = readDpi() / 96.0;
   // Courier-metric text for PP_FONTNAMESIZE "n.Courier".

@@ -100,6 +100,10 @@ void forgetPasteTarget(HWND hwnd);
 // its connection is watched from the first wait on.
 void connectSessionManager();
 
+// The toolkit's windows go before the core whose records they read
+// (fltk_backend.cpp): installed once the display is open.
+void destroyToolkitWindowsAtExit();
+
 // Raise (fltk_raise.cpp).
 void raiseWithOwned(HWND hwnd);
 
