@@ -8,14 +8,33 @@
 // The program examines no command-line arguments, so it cannot take back a
 // client id after a restart; it asks the manager never to restart it
 // (SmRestartNever), and the manager only saves and ends it.
+//
+// A manager is never waited for.  libSM's opening of the connection blocks
+// until the manager has answered three times, and one that accepts and never
+// answers (hung, or at a login that has not finished) would hold the program
+// for as long: so the opening runs in a thread of its own, libSM's only user
+// until it is done, and the program runs meanwhile.  An answer that has not
+// come within a second is given up on with one line on standard error, and
+// the program runs on outside the session (the thread is left to wait; if
+// the manager answers after all, the connection is closed at once).  Once
+// connected, the socket's reads and writes time out after a second, so that a
+// manager that stops in the middle of a message breaks the connection rather
+// than the program.
 #include <FL/Fl.H>
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/api/system_services.h"
 #include "platform/backends/fltk/fltk_internal.h"
@@ -27,6 +46,16 @@ namespace {
 
 SmcConn gSession = nullptr;
 
+constexpr double kAnswerSeconds = 1.0;
+
+// The opening in its thread: its outcome, and the pipe that tells the
+// program's own thread it is there.
+enum class Opening { NotAsked, Waiting, GivenUp };
+Opening gOpening = Opening::NotAsked;
+int gOpenedPipe[2] = {-1, -1};
+std::atomic<SmcConn> gOpened = nullptr;  // written by the opening thread before its byte
+thread_local bool gOpeningThread = false;
+
 void iceMessagesArrived(int, void* data) {
   auto* ice = static_cast<IceConn>(data);
   if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError && gSession != nullptr) {
@@ -37,14 +66,13 @@ void iceMessagesArrived(int, void* data) {
   }
 }
 
-// libICE opens and closes the connection for libSM; its descriptor is
-// watched while it is open.
+// libICE closes the connection for libSM; its descriptor, watched from the
+// moment the opening is done (connected()), is let go then.  Inside the
+// opening thread nothing is watched yet, and the toolkit is not to be
+// touched from there.
 void watchIceConnection(IceConn ice, IcePointer, Bool opening, IcePointer*) {
-  const int fd = IceConnectionNumber(ice);
-  if (opening)
-    Fl::add_fd(fd, FL_READ, iceMessagesArrived, ice);
-  else
-    Fl::remove_fd(fd);
+  if (opening || gOpeningThread) return;
+  Fl::remove_fd(IceConnectionNumber(ice));
 }
 
 // libICE's own handler ends the process when the manager's connection
@@ -103,13 +131,9 @@ void closeSessionAtExit() {
   (void)SmcCloseConnection(session, 0, nullptr);
 }
 
-}  // namespace
-
-void connectSessionManager() {
-  const char* manager = std::getenv("SESSION_MANAGER");
-  if (manager == nullptr || *manager == '\0') return;
-  (void)IceSetIOErrorHandler(ignoreIceIoError);
-  if (!IceAddConnectionWatch(watchIceConnection, nullptr)) return;
+// The opening thread's whole work: libSM's blocking open, then one byte.
+void openConnection() {
+  gOpeningThread = true;
   SmcCallbacks callbacks{};
   callbacks.save_yourself.callback = saveYourself;
   callbacks.die.callback = die;
@@ -117,15 +141,77 @@ void connectSessionManager() {
   callbacks.shutdown_cancelled.callback = shutdownCancelled;
   char* clientId = nullptr;
   char error[256] = "";
-  gSession = SmcOpenConnection(
+  gOpened = SmcOpenConnection(
       nullptr, nullptr, SmProtoMajor, SmProtoMinor,
       SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask,
       &callbacks, nullptr, &clientId, sizeof error, error);
-  // No manager to be reached: the program runs outside the session.
-  if (gSession == nullptr) return;
   std::free(clientId);
+  const char byte = 0;
+  (void)!write(gOpenedPipe[1], &byte, 1);  // a full pipe cannot be: one byte is ever written
+}
+
+void limitWaits(int fd) {
+  timeval limit{1, 0};
+  (void)setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);  // unlimited if refused, as before
+  (void)setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+void giveUpWaiting(void*) {
+  if (gOpening != Opening::Waiting) return;
+  gOpening = Opening::GivenUp;
+  std::fprintf(stderr, "tarvo: the session manager did not answer within a second; running without it\n");
+}
+
+// The opening thread is done: the program joins the session, or, when it
+// gave up waiting, closes what came too late.
+void connected(int fd, void*) {
+  // The thread wrote its one byte and ended.
+  Fl::remove_fd(fd);
+  close(gOpenedPipe[0]);
+  close(gOpenedPipe[1]);
+  SmcConn opened = gOpened.load();
+  const bool late = gOpening == Opening::GivenUp;
+  gOpening = Opening::NotAsked;
+  Fl::remove_timeout(giveUpWaiting);
+  // No manager to be reached: the program runs outside the session.
+  if (opened == nullptr) return;
+  if (late) {
+    (void)SmcCloseConnection(opened, 0, nullptr);
+    return;
+  }
+  gSession = opened;
+  IceConn ice = SmcGetIceConnection(gSession);
+  limitWaits(IceConnectionNumber(ice));
+  Fl::add_fd(IceConnectionNumber(ice), FL_READ, iceMessagesArrived, ice);
   setSessionProperties(gSession);
   std::atexit(closeSessionAtExit);
+}
+
+}  // namespace
+
+void connectSessionManager() {
+  const char* manager = std::getenv("SESSION_MANAGER");
+  if (manager == nullptr || *manager == '\0') return;
+  (void)IceSetIOErrorHandler(ignoreIceIoError);
+  if (!IceAddConnectionWatch(watchIceConnection, nullptr)) return;
+  if (pipe2(gOpenedPipe, O_CLOEXEC) != 0) return;  // no session then, as without a manager
+  // The thread takes none of the program's signals: their handler's pipe is
+  // read by this thread.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  try {
+    std::thread(openConnection).detach();
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(gOpenedPipe[0]);
+    close(gOpenedPipe[1]);
+    return;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  gOpening = Opening::Waiting;
+  Fl::add_fd(gOpenedPipe[0], FL_READ, connected);
+  Fl::add_timeout(kAnswerSeconds, giveUpWaiting);
 }
 
 }  // namespace platform::fltk
