@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the tree the way packagers build it: Release and Debug, with GCC
 # and with clang, warnings as errors.  Builds only; the tests run elsewhere.
 #   BUILD_CHECK_DIR   where the build directories go (default build-check)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang, one for each reader of outside
 # input, and runs each for SECONDS (default 60) shared out among them, at
 # least 10 each.  The corpora live in a temporary directory; nothing in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Tarvo and installs it for this user, or under another prefix:
 #   bash scripts/install.sh [--prefix DIR]     (default ~/.local)
 # The program goes to DIR/lib/tarvo with a link DIR/bin/tarvo, its desktop

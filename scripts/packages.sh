@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a task needs, where missing.
 #   bash scripts/packages.sh [build|run|test|bench|fuzz|screenshots ...]   (default: build)
 # build: the program; run: what the sample QuickPick entries start (a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Tarvo and starts it (build/tarvo) on the
 # user's display, with the programs that its sample QuickPick entries start.
 # The files beside the program are the user's: the build writes the sample

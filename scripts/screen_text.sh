@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Reads what a person sees of a window back from the X server's pixels, and
 # checks where a window's parts lie.  For the tests, on the server DISPLAY
 # names; tesseract-ocr and imagemagick do the reading.

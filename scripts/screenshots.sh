@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's screenshots from the real program under an X server of
 # its own: the main window, the QuickPick menu, each dialog and the help
 # viewer, into docs/screenshots/ (or the directory given).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Tarvo and runs every test.
 #   BUILD_DIR   build directory (default build-test: scripts/run.sh builds in
 #               build without -Werror, and sharing it would rebuild the

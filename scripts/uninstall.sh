@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Removes what scripts/install.sh (or cmake --install) put under a prefix:
 #   bash scripts/uninstall.sh [--prefix DIR] [--purge]     (default ~/.local)
 # Works from DIR/lib/tarvo/install_manifest.txt.  TARVO.CFG and DEFAULT.QP

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts and tests that need an X server of their own.
 #   start_xvfb DIR [XVFB_ARGUMENT...]
 # starts Xvfb on a display it picks itself, with DIR for its display number
