@@ -44,12 +44,31 @@ bool storeFitting(const std::string& text, char (&path)[CCHMAXPATH]) {
   return true;
 }
 
-enum class Purpose { reading, writing };
+// The packaged install's program directory, relative to a prefix, or empty.
+std::string installedDefaultsDirectory;
+
+// Whether the program's directory ends, at a separator, in the packaged
+// install's place.
+bool holdsInstalledDefaults(const std::string& directory) {
+  std::string installed = installedDefaultsDirectory;
+  while (!installed.empty() && installed.back() == '/') installed.pop_back();
+  const size_t start = installed.find_first_not_of('/');
+  if (start == std::string::npos) return false;
+  installed = "/" + installed.substr(start);
+  return directory.size() >= installed.size() &&
+         directory.compare(directory.size() - installed.size(), installed.size(), installed) == 0;
+}
+
+bool keptBesideProgram(const std::string& directory) {
+  return !holdsInstalledDefaults(directory) && userCanWrite(directory);
+}
+
+enum class Purpose { reading, proposing, writing };
 
 bool programFileFor(Purpose purpose, const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {
   if (!programFilePath(baseName, extension, path)) return false;
   const std::string besideProgram(path);
-  if (userCanWrite(directoryOf(besideProgram))) return true;
+  if (keptBesideProgram(directoryOf(besideProgram))) return true;
 
   const std::string configDirectory = userConfigDirectory();
   // Nowhere else to go: the file beside the program, whose save then fails
@@ -62,6 +81,7 @@ bool programFileFor(Purpose purpose, const char* baseName, const char* extension
     return storeFitting(inConfig, path);
   }
   if (!storeFitting(inConfig, path)) return false;
+  if (purpose == Purpose::proposing) return true;
   // A directory that cannot be made makes the open for writing fail, and
   // the save says so.
   (void)platform::makeDirectories(configDirectory);
@@ -115,4 +135,25 @@ bool programFileToRead(const char* baseName, const char* extension, char (&path)
 
 bool programFileToWrite(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {
   return programFileFor(Purpose::writing, baseName, extension, path);
+}
+
+bool programFileToPropose(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]) {
+  return programFileFor(Purpose::proposing, baseName, extension, path);
+}
+
+std::string settingsDirectory() {
+  char path[CCHMAXPATH];
+  if (!programFileToPropose("TARVO", ".CFG", path)) return std::string();
+  return directoryOf(path);
+}
+
+bool prepareDirectoryToSave(const std::string& path) {
+  const std::string configDirectory = userConfigDirectory();
+  if (configDirectory.empty() || directoryOf(path) != configDirectory) return true;
+  if (settingsDirectory() != configDirectory) return true;
+  return platform::makeDirectories(configDirectory);
+}
+
+void keepInstalledDefaultsIn(const char* installedDirectory) {
+  installedDefaultsDirectory = installedDirectory == nullptr ? "" : installedDirectory;
 }

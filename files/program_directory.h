@@ -22,7 +22,8 @@ bool programFilePath(const char* baseName, const char* extension, char (&path)[C
 // Where one of the program's own files ("TARVO.CFG", "DEFAULT.QP") is read
 // and written.  When the user can write the program's directory, both are the
 // programFilePath above and nothing else is looked at.  When he cannot (the
-// program is installed for everyone), the file is kept in his configuration
+// program is installed for everyone), or the directory holds a packaged
+// install's defaults (keepInstalledDefaultsIn), the file is kept in his configuration
 // directory (userConfigDirectory) under the same name: it is read from there
 // when it exists there, and from the program's directory otherwise (a sample
 // installed for everyone), and it is always written there.  The bytes are the
@@ -32,6 +33,28 @@ bool programFileToRead(const char* baseName, const char* extension, char (&path)
 // The same for writing; makes the configuration directory when the file goes
 // there and it does not exist yet.
 bool programFileToWrite(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]);
+// The same place as programFileToWrite, without making anything: what a file
+// dialog proposes before anything is saved.
+bool programFileToPropose(const char* baseName, const char* extension, char (&path)[CCHMAXPATH]);
+// Makes the configuration directory when path names a file directly in it
+// and the program keeps its files there; any other path is left to its save,
+// which fails where its directory is missing.  False when the directory was
+// needed and could not be made.
+bool prepareDirectoryToSave(const std::string& path);
+
+// The directory the program's own files are written to, as programFileToWrite
+// chooses it (without a final "/"): the program's directory or the user's
+// configuration directory.  Two Tarvos with the same one share their
+// settings.  Nothing is made; empty when the program's path is not known.
+std::string settingsDirectory();
+
+// A packaged build's program, installed in a directory whose path ends in
+// installedDirectory ("libexec/tarvo"), treats the files there as defaults
+// for everyone: they are only read, whoever runs it (root, who could write
+// them, included), and every user's own files go to his configuration
+// directory.  The same build run from anywhere else (its build tree) keeps
+// them beside itself.  Null forgets it.
+void keepInstalledDefaultsIn(const char* installedDirectory);
 
 // "$XDG_CONFIG_HOME/tarvo" when that variable holds an absolute path, else
 // "$HOME/.config/tarvo" (the home from the password database when HOME is not

@@ -18,13 +18,13 @@ char saveTitle[] = "Save QuickPick File";
 
 // The name the dialog starts with, in the directory where Tarvo keeps
 // "DEFAULT.QP": beside the program, or in the user's configuration directory
-// when the program's directory cannot be written (made now if need be, as
-// the first save there would).  So Save as with the proposed name writes the
-// file the next start reads.  A directory too long to share the field with
+// when the program's directory cannot be written.  Nothing is made for it
+// until something is saved there.  So Save as with the proposed name writes
+// the file the next start reads.  A directory too long to share the field with
 // the name is left out, and the dialog starts where the process is.
 std::string startingName(const char* name) {
   char path[CCHMAXPATH];
-  if (!programFileToWrite("DEFAULT", ".QP", path)) return name;
+  if (!programFileToPropose("DEFAULT", ".QP", path)) return name;
   std::string directory(path);
   directory.erase(directory.find_last_of("\\/") + 1);
   const std::string full = directory + name;
@@ -96,6 +96,9 @@ void saveQuickPickFile(HWND owner) {
   std::string name;
   if (!chosenFile(owner, dialog, &name)) return;
   TextModeFile file;
+  // The configuration directory is made for the first file saved in it; a
+  // directory that cannot be made fails the open, and the box says so.
+  (void)prepareDirectoryToSave(name);
   bool saved = file.openForWriting(name.c_str());
   if (saved) {
     // A failed write is remembered by the file, and close reports it.

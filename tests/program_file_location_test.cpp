@@ -217,6 +217,8 @@ TEST_F(ProgramFileLocationTest, TheFileDialogsStartWhereTheDefaultFileIsKept) {
     platform::forgetShownFileDialogs();
     platform::queueFileDialogAnswer({true, false, {}});
     EXPECT_EQ(openQuickPickFile(HWND_DESKTOP), 0);
+    // A dialog shown and cancelled changes nothing on the disk.
+    EXPECT_FALSE(std::filesystem::exists(userHome.file("tarvo")));
     std::memset(&quickPickTable, 'n', sizeof quickPickTable);
     platform::queueFileDialogAnswer({true, true, kept});
     saveQuickPickFile(HWND_DESKTOP);
@@ -228,6 +230,62 @@ TEST_F(ProgramFileLocationTest, TheFileDialogsStartWhereTheDefaultFileIsKept) {
     loadDefaultQuickPickFile();
     EXPECT_EQ(tableImage(), Bytes(sizeof quickPickTable, 'n'));
     EXPECT_EQ(shownBoxes(), Boxes{});
+  }
+}
+
+// A packaged install's directory holds defaults that no user, root
+// included, ever rewrites; the same program elsewhere (its build tree) keeps
+// the files beside itself.
+TEST_F(ProgramFileLocationTest, APackagedInstallKeepsItsDirectoryAsDefaults) {
+  struct Forget {
+    ~Forget() { keepInstalledDefaultsIn(nullptr); }
+  } forget;
+  const struct {
+    const char* installedIn;
+    const char* programIn;  // below a fresh directory
+    bool keptInConfig;
+  } rows[] = {
+      {"libexec/tarvo", "stage/usr/libexec/tarvo", true},
+      {"libexec/tarvo/", "usr/libexec/tarvo", true},
+      {"/usr/libexec/tarvo", "stage/usr/libexec/tarvo", true},
+      {"lib/x86_64-linux-gnu/tarvo", "usr/lib/x86_64-linux-gnu/tarvo", true},
+      {"libexec/tarvo", "build", false},
+      {"libexec/tarvo", "usr/libexec/mytarvo", false},
+      {"libexec/tarvo", "usr/libexec/tarvo/sub", false},
+      {"", "usr/libexec/tarvo", false},
+      {"/", "usr/libexec/tarvo", false},
+      {nullptr, "usr/libexec/tarvo", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.installedIn ? row.installedIn : "(none)") + " / " + row.programIn);
+    keepInstalledDefaultsIn(row.installedIn);
+    TempDir root;
+    TempDir userHome;
+    const std::string programDirectory = root.file(row.programIn);
+    std::filesystem::create_directories(programDirectory);
+    placeProgramIn(programDirectory);
+    ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", userHome.path());
+    writeBytes(programFile("TARVO.CFG"), sampleSettings);
+    const std::string configDirectory = userHome.file("tarvo");
+
+    EXPECT_EQ(settingsDirectory(), row.keptInConfig ? configDirectory : programDirectory);
+    loadSettings();
+    EXPECT_EQ(Bytes(reinterpret_cast<const unsigned char*>(&settings), sizeof settings), sampleSettings);
+    settings = Settings{1, 7, 0};
+    EXPECT_TRUE(saveSettings());
+    EXPECT_EQ(shownBoxes(), Boxes{});
+    if (row.keptInConfig) {
+      EXPECT_EQ(readBytes(programFile("TARVO.CFG")), sampleSettings);
+      EXPECT_EQ(readBytes(configDirectory + "/TARVO.CFG"), savedSettings);
+      // Read from there first from now on.
+      settings = Settings{};
+      loadSettings();
+      EXPECT_EQ(settings.floatInterval, 7);
+    } else {
+      EXPECT_EQ(readBytes(programFile("TARVO.CFG")), savedSettings);
+      EXPECT_FALSE(std::filesystem::exists(configDirectory));
+    }
   }
 }
 
