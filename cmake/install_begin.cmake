@@ -10,11 +10,25 @@ if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
 endif()
 set(TARVO_DESTINATION "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
+# The install's directories below the prefix, or absolute ones a packager
+# gave.
+function(tarvo_full_path variable directory)
+  if(IS_ABSOLUTE "${directory}")
+    set(${variable} "${directory}" PARENT_SCOPE)
+  else()
+    set(${variable} "${CMAKE_INSTALL_PREFIX}/${directory}" PARENT_SCOPE)
+  endif()
+endfunction()
+tarvo_full_path(TARVO_FULL_INSTALL_DIR "${TARVO_INSTALL_DIR}")
+tarvo_full_path(TARVO_FULL_BIN_DIR "${TARVO_BIN_DIR}")
+tarvo_full_path(TARVO_FULL_DATA_DIR "${TARVO_DATA_DIR}")
+tarvo_full_path(TARVO_FULL_MAN_DIR "${TARVO_MAN_DIR}")
+
 # bin/tarvo is the install's own link, or nothing yet: anything else there
 # (a file or a link of the user's) stops the install before a file is put in
 # place.
-set(TARVO_LINK "${TARVO_DESTINATION}/bin/tarvo")
-set(TARVO_LINK_TARGET "../${TARVO_INSTALL_DIR}/tarvo")
+set(TARVO_LINK "$ENV{DESTDIR}${TARVO_FULL_BIN_DIR}/tarvo")
+file(RELATIVE_PATH TARVO_LINK_TARGET "${TARVO_FULL_BIN_DIR}" "${TARVO_FULL_INSTALL_DIR}/tarvo")
 if(IS_SYMLINK "${TARVO_LINK}")
   file(READ_SYMLINK "${TARVO_LINK}" present_target)
   if(NOT present_target STREQUAL TARVO_LINK_TARGET)
@@ -25,10 +39,18 @@ elseif(EXISTS "${TARVO_LINK}")
   message(FATAL_ERROR "${TARVO_LINK} exists and is not this install's link; "
                       "nothing was installed, and it was left as it is")
 endif()
+# A packaged install keeps no records: the package manager knows its files.
+if(TARVO_PACKAGED)
+  return()
+endif()
 set(TARVO_MADE_DIRECTORIES)
-set(used ${TARVO_INSTALL_DIR} bin share/applications)
+set(used ${TARVO_INSTALL_DIR} bin share/applications share/metainfo share/man/man1)
 foreach(size ${TARVO_ICON_SIZES})
-  list(APPEND used share/icons/hicolor/${size}x${size}/apps)
+  if(size STREQUAL scalable)
+    list(APPEND used share/icons/hicolor/scalable/apps)
+  else()
+    list(APPEND used share/icons/hicolor/${size}x${size}/apps)
+  endif()
 endforeach()
 # A staged install (DESTDIR) starts from an empty tree and makes every
 # directory on the way, /usr and /usr/bin among them; on the system the

@@ -3,7 +3,7 @@
 # scripts/uninstall.sh works from.  Runs inside cmake_install.cmake, after
 # install_begin.cmake.
 
-set(program_directory "${TARVO_DESTINATION}/${TARVO_INSTALL_DIR}")
+set(program_directory "$ENV{DESTDIR}${TARVO_FULL_INSTALL_DIR}")
 set(samples_record "${program_directory}/install_samples.sha256")
 
 # What an earlier install recorded as its own unchanged samples.
@@ -18,7 +18,12 @@ endif()
 set(samples "")
 function(tarvo_install_sample source name)
   set(target "${program_directory}/${name}")
-  if(EXISTS "${target}" OR IS_SYMLINK "${target}")
+  if(TARVO_PACKAGED)
+    # A package's files are its own, put in place as they are.
+    message(STATUS "Installing: ${target}")
+    file(COPY_FILE "${source}" "${target}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${target}")
+  elseif(EXISTS "${target}" OR IS_SYMLINK "${target}")
     file(SHA256 "${target}" present)
     string(FIND "${earlier_samples}" "${present}  ${name}\n" at)
     if(at GREATER -1)
@@ -47,7 +52,7 @@ tarvo_install_sample("${TARVO_DEFAULT_SETTINGS}" TARVO.CFG)
 # began).
 message(STATUS "Installing: ${TARVO_LINK} -> ${TARVO_LINK_TARGET}")
 if(NOT IS_SYMLINK "${TARVO_LINK}")
-  file(MAKE_DIRECTORY "${TARVO_DESTINATION}/bin")
+  file(MAKE_DIRECTORY "$ENV{DESTDIR}${TARVO_FULL_BIN_DIR}")
   file(CREATE_LINK "${TARVO_LINK_TARGET}" "${TARVO_LINK}" SYMBOLIC)
 endif()
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${TARVO_LINK}")
@@ -55,7 +60,7 @@ list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${TARVO_LINK}")
 # The desktop entry names the program by the prefix it runs from, which is
 # the install prefix also when the tree is staged in DESTDIR.  A path with
 # characters the Exec key reserves is quoted as the desktop entry rules say.
-set(executable "${CMAKE_INSTALL_PREFIX}/bin/tarvo")
+set(executable "${TARVO_FULL_BIN_DIR}/tarvo")
 if(executable MATCHES "[\n\r\t]")
   message(FATAL_ERROR "The prefix holds a control character; no desktop entry can name it")
 endif()
@@ -70,14 +75,16 @@ else()
   string(REPLACE "%" "%%" quoted "${quoted}")
   set(exec "\"${quoted}\"")
 endif()
-set(desktop_entry "${TARVO_DESTINATION}/share/applications/tarvo.desktop")
+set(desktop_entry "$ENV{DESTDIR}${TARVO_FULL_DATA_DIR}/applications/tarvo.desktop")
 message(STATUS "Installing: ${desktop_entry}")
-file(WRITE "${desktop_entry}" "[Desktop Entry]
+file(WRITE "${desktop_entry}" "# SPDX-License-Identifier: MIT
+[Desktop Entry]
 Type=Application
 Name=Tarvo
 GenericName=Program Launcher
 Comment=Start a program by typing its command or by picking it from five entries
 Exec=${exec}
+TryExec=${exec}
 Icon=tarvo
 Terminal=false
 Categories=Utility;
@@ -85,6 +92,29 @@ Keywords=run;launch;command;
 StartupWMClass=Tarvo
 ")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${desktop_entry}")
+
+# The manual page names the program's directory of this install.
+set(TARVO_PROGRAM_DIRECTORY "${TARVO_FULL_INSTALL_DIR}")
+if(TARVO_PACKAGED)
+  set(TARVO_MAN_PROGRAM_FILES ".IR TARVO.CFG \" and \" DEFAULT.QP
+there are defaults that Tarvo only reads; each user's own copies, read first,
+are those below.")
+else()
+  set(TARVO_MAN_PROGRAM_FILES "Tarvo reads and writes
+.IR TARVO.CFG \" and \" DEFAULT.QP
+here when the user can write this directory; when he cannot, his own copies
+are those below, read first, with these as the defaults.")
+endif()
+set(PROJECT_VERSION "${TARVO_VERSION}")
+set(manual_page "$ENV{DESTDIR}${TARVO_FULL_MAN_DIR}/man1/tarvo.1")
+message(STATUS "Installing: ${manual_page}")
+configure_file("${TARVO_MANUAL_SOURCE}" "${manual_page}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${manual_page}")
+
+# A package's triggers update the menu's cache, and it keeps its own records.
+if(TARVO_PACKAGED)
+  return()
+endif()
 
 # The menu's cache, for a tree installed in place; a package's own triggers
 # do it for a staged one.  Not having the tool is no failure.  A cache that

@@ -75,7 +75,7 @@ check "the default settings are 0, 30, 0" \
   test "$(od -An -tx1 "$dir/TARVO.CFG" | tr -d ' \n')" = 000000001e00000000000000
 
 png_size() { od -An -j16 -N8 -tu1 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
-for size in 32 48 64; do
+for size in 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/tarvo.png"
   check "icon of $size px" test "$(png_size "$icon" 2>/dev/null)" = "${size}x${size}"
 done
@@ -90,6 +90,10 @@ check "the desktop entry is valid" desktop-file-validate "$entry"
 check "Exec names the installed link" grep -qxF "Exec=$prefix/bin/tarvo" "$entry"
 check "StartupWMClass is the window's class" grep -qx 'StartupWMClass=Tarvo' "$entry"
 check "Icon is the installed icon" grep -qx 'Icon=tarvo' "$entry"
+check "TryExec names the installed link" grep -qxF "TryExec=$prefix/bin/tarvo" "$entry"
+check "the scalable icon" grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/tarvo.svg"
+check "the manual page names the program's directory" grep -qF "$dir/" "$prefix/share/man/man1/tarvo.1"
+check "the metainfo" test -f "$prefix/share/metainfo/org.tarvo.tarvo.metainfo.xml"
 
 # A packager's staged install: the files under DESTDIR, the names in the
 # desktop entry and the records without it.
