@@ -2,22 +2,26 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages a task needs, where missing.
 #   bash scripts/packages.sh [build|run|test|bench|fuzz|screenshots ...]   (default: build)
-# build: the program; run: what the sample QuickPick entries start (a
-# terminal, an editor, a file manager, a calculator, top) and the terminal
-# typed commands run in; test: build and the tests (GoogleTest, an X server, a
+# build: the program (and rsvg-convert, which renders its large icons); run:
+# what the sample QuickPick entries start (a terminal with its fonts, an
+# editor, a file manager, a calculator, top) and the terminal typed commands
+# run in; test: build and the tests (GoogleTest, an X server, a
 # window manager, tesseract to read texts back from the screen, and the tools
-# the end-to-end tests drive it with); bench: the benchmarks;
+# the end-to-end tests drive it with, and the validators of the installed
+# desktop entry and metainfo); bench: the benchmarks;
 # fuzz: clang with the fuzzer runtime of the clang version installed;
 # screenshots: a window manager, and xsetroot for a plain desktop.
 # Every group needs the build's packages too.
 set -euo pipefail
 
-build=(build-essential cmake pkg-config libx11-dev libxft-dev libfreetype-dev libfontconfig-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libxrandr-dev libsm-dev libice-dev uuid-dev libpng-dev fonts-urw-base35 fonts-dejavu-core)
+build=(build-essential cmake pkg-config libx11-dev libxft-dev libfreetype-dev libfontconfig-dev libfltk1.3-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev libxrender-dev libxrandr-dev libsm-dev libice-dev uuid-dev libpng-dev fonts-urw-base35 fonts-dejavu-core
+  librsvg2-bin)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils xterm imagemagick xrestop tesseract-ocr
-  desktop-file-utils strace libxtst-dev openbox)
+  desktop-file-utils appstream strace libxtst-dev openbox)
 # The desktop tests also set monitors with xrandr.
 test+=(x11-xserver-utils)
-run=(xterm nano mc x11-apps procps)
+# xterm's default font, -misc-fixed-*, is in xfonts-base.
+run=(xterm xfonts-base nano mc x11-apps procps)
 bench=(libbenchmark-dev libxtst-dev xvfb xdotool)
 fuzz=(clang)
 screenshots=(openbox x11-xserver-utils)

@@ -7,8 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The tree's build directory also builds the tests, so their packages come too.
-bash scripts/packages.sh build test run
+# What building and running need; the test toolchain is scripts/test.sh's.
+bash scripts/packages.sh build run
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target tarvo
 
