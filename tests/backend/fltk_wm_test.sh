@@ -8,13 +8,15 @@
 #   fltk_wm_test.sh CASE TARVO PROBE SHOT_DIR
 #
 # CASE is one of boxes, modal, extents, moves, monitors, long_box, each with
-# _bare or a window manager's name after it, boxes and long_box also with _96 or _192.
+# _bare or a window manager's name after it, boxes and long_box also with _96 or _192;
+# quiet and hostile_extents likewise.
 set -uo pipefail
 
 case_name=$1
 tarvo=$2
 probe=$3
 shots=$4
+other_client=$(dirname "$probe")/x_other_client
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 source "$(dirname "$0")/x_windows.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
@@ -208,6 +210,23 @@ start_missing_program() {
   box=$(window_named "Fatal Error!") || fail "no Fatal Error! box"
 }
 
+# x y w h of the work area (the screen where the window manager gives none).
+work_area() {
+  local a
+  a=$(xprop -root _NET_WORKAREA 2>/dev/null | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' | head -n1 | tr -d ,)
+  [ -n "$a" ] || a="0 0 $(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')"
+  echo "$a"
+}
+
+# The window's frame lies wholly inside the work area.
+inside_work_area() {
+  local x y w h ax ay aw ah
+  read -r x y w h < <(outer "$1")
+  read -r ax ay aw ah < <(work_area)
+  [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $((x + w)) -le $((ax + aw)) ] && [ $((y + h)) -le $((ay + ah)) ] ||
+    fail "the frame at $x $y $w $h is not inside the work area $ax $ay $aw $ah"
+}
+
 count_named() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
 }
@@ -286,6 +305,48 @@ case "$case_name" in
     start_main_window
     read -r x y w h < <(outer "$main")
     [ "$x $y $w $h" = "256 431 467 81" ] || fail "the frame is $x $y $w $h, asked for 256 431 467 81"
+    ;;
+
+  quiet_*)
+    # Once placed, the program tells the window manager nothing more until
+    # something changes: a handful of property and configure events on the
+    # main window in 2 s, where xfwm4 and the program once answered each
+    # other endlessly.  The frame lies inside the work area, which fluxbox's
+    # temporary frame at the bottom left (given before it places the window)
+    # once made the program take for a move.
+    start_x 1920x1080 96
+    start_wm
+    program_files
+    start_tarvo
+    main=$(window_named Tarvo) || fail "no main window"
+    wait_for has_extents "$main"
+    settled "$main"
+    inside_work_area "$main"
+    read -r _ properties _ configures < <("$other_client" --count "$main" 2)
+    [ $((properties + configures)) -le 20 ] ||
+      fail "$properties property and $configures configure events on the main window in 2 s after it settled"
+    kill -0 "$tarvo_pid" 2>/dev/null || fail "the program ended"
+    ;;
+
+  hostile_extents_*)
+    # Frame extents that no window manager could mean, set by another client:
+    # the frame stays on the screen at a sane size, and the program runs on.
+    start_main_window
+    read -r _ _ w0 h0 < <(geometry "$main")
+    for value in 0x7FFFFFFF 1000000 0xFFFFFFFF; do
+      "$other_client" --extents "$main" "$value" "$value" "$value" "$value" || fail "could not set the extents"
+      "$other_client" --count "$main" 0.5 >/dev/null
+      kill -0 "$tarvo_pid" 2>/dev/null || fail "the program ended at extents of $value"
+      read -r x y w h < <(geometry "$main")
+      [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1024 ] && [ $((y + h)) -le 768 ] ||
+        fail "at extents of $value the window is at $x $y $w $h, off the 1024 x 768 screen"
+      [ "$w" -ge $((w0 / 2)) ] && [ "$h" -ge $((h0 / 2)) ] ||
+        fail "at extents of $value the window is $w x $h, was $w0 x $h0"
+    done
+    # The program still answers: the Options dialog opens from its key.
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key alt+o g
+    window_named Options >/dev/null || fail "no Options dialog after the extents"
     ;;
 
   moves_*)

@@ -13,13 +13,22 @@
  *   --dnd-position WINDOW   XdndEnter and XdndPosition from a drag source
  *   --dnd-drop WINDOW       XdndEnter and XdndDrop    that is already gone
  *   --resize WINDOW W H     a configure request for that size
+ *   --extents WINDOW LEFT RIGHT TOP BOTTOM
+ *                           _NET_FRAME_EXTENTS of any 32-bit values, as a
+ *                           broken window manager might set them
+ *
+ * With --count WINDOW SECONDS it counts the property changes and configure
+ * events that reach the window in that time, and prints
+ * "property N configure M", then each changed property's name and count.
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 static int sendClose(Window target) {
   Display* d = XOpenDisplay(NULL);
@@ -83,6 +92,68 @@ static int sendResize(Window target, unsigned width, unsigned height) {
   return 0;
 }
 
+static int setExtents(Window target, char** values) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  long extents[4];
+  for (int i = 0; i < 4; ++i) extents[i] = (long)(unsigned int)strtoul(values[i], NULL, 0);
+  XChangeProperty(d, target, XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                  (unsigned char*)extents, 4);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+static double secondsNow(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+static int countEvents(Window target, double seconds) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  XSelectInput(d, target, PropertyChangeMask | StructureNotifyMask);
+  XSync(d, False);
+  enum { kAtoms = 64 };
+  Atom atoms[kAtoms];
+  long counts[kAtoms];
+  int kinds = 0;
+  long properties = 0, configures = 0;
+  double end = secondsNow() + seconds;
+  for (;;) {
+    double left = end - secondsNow();
+    if (left <= 0) break;
+    if (!XPending(d)) {
+      struct pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+      (void)poll(&fd, 1, (int)(left * 1000) + 1);
+      if (!XPending(d)) continue;
+    }
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == ConfigureNotify) {
+      ++configures;
+    } else if (e.type == PropertyNotify) {
+      ++properties;
+      int i = 0;
+      while (i < kinds && atoms[i] != e.xproperty.atom) ++i;
+      if (i == kinds && kinds < kAtoms) {
+        atoms[kinds] = e.xproperty.atom;
+        counts[kinds++] = 0;
+      }
+      if (i < kinds) ++counts[i];
+    }
+  }
+  printf("property %ld configure %ld\n", properties, configures);
+  for (int i = 0; i < kinds; ++i) {
+    char* name = XGetAtomName(d, atoms[i]);
+    printf("%s %ld\n", name ? name : "?", counts[i]);
+    if (name) XFree(name);
+  }
+  XCloseDisplay(d);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "--close") == 0) return sendClose((Window)strtoul(argv[2], NULL, 0));
   if (argc == 3 && strcmp(argv[1], "--dnd-position") == 0)
@@ -92,6 +163,10 @@ int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "--resize") == 0)
     return sendResize((Window)strtoul(argv[2], NULL, 0), (unsigned)strtoul(argv[3], NULL, 0),
                       (unsigned)strtoul(argv[4], NULL, 0));
+  if (argc == 7 && strcmp(argv[1], "--extents") == 0)
+    return setExtents((Window)strtoul(argv[2], NULL, 0), argv + 3);
+  if (argc == 4 && strcmp(argv[1], "--count") == 0)
+    return countEvents((Window)strtoul(argv[2], NULL, 0), atof(argv[3]));
   if (argc < 5) {
     fprintf(stderr, "usage: x_other_client X Y W H [TEXT]\n");
     return 2;

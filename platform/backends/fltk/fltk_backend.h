@@ -57,11 +57,16 @@ class TopWindow : public Fl_Double_Window {
   // Moves and sizes the window as the core asks.
   void place(int x, int y, int w, int h);
   HWND hwnd() const { return hwnd_; }
+  // The frame's position (core coordinates) as the core last had it from
+  // here: asked for, or reported as a move.
+  LONG frameX() const { return toldX_; }
+  LONG frameY() const { return toldY_; }
   bool everDrawn = false;
 
  private:
   HWND hwnd_;
   bool placing_ = false;
+  int askedW_, askedH_;         // the interior's size last asked for
   LONG toldX_ = 0, toldY_ = 0;  // the position the core last had from here
   HWND pressed_ = 0;            // the window a mouse button went down on
 };

@@ -45,6 +45,9 @@ std::map<HWND, Decorations> gExtents;
 
 }  // namespace
 
+// The numbers come from another client, which may be broken or hostile: each
+// is an unsigned 32-bit value, kept within the screen's size, so that no sum
+// of them overflows and no border is wider than the screen.
 bool readFrameExtents(::Window xid, Decorations& d) {
   Atom extents = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);
   Atom type;
@@ -55,8 +58,12 @@ bool readFrameExtents(::Window xid, Decorations& d) {
                                &after, &data) == Success &&
             data && format == 32 && count == 4;
   if (ok) {
-    auto* v = reinterpret_cast<long*>(data);
-    d = Decorations{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    auto* v = reinterpret_cast<unsigned long*>(data);
+    const long long across = DisplayWidth(fl_display, fl_screen), down = DisplayHeight(fl_display, fl_screen);
+    auto within = [](unsigned long value, long long limit) {
+      return int(std::min<long long>(value & 0xFFFFFFFFUL, std::max(0LL, limit)));
+    };
+    d = Decorations{within(v[0], across), within(v[1], across), within(v[2], down), within(v[3], down)};
   }
   if (data) XFree(data);
   return ok;
@@ -70,13 +77,57 @@ namespace {
 // nothing draws them, and the interior sits where a decorated window's would.
 // Once the window manager has told its decorations, the interior is the
 // frame less those, so that the decorated window is the frame's rectangle.
-// The core's origin is the lower-left corner of the desktop's monitor.
-void placement(const core::Window& f, int& x, int& y, int& w, int& h) {
+// The core's origin is the lower-left corner of the desktop's monitor; the
+// frame's position is given apart, as the one the core last had from here
+// may be newer than its record.
+void placement(const core::Window& f, LONG frameX, LONG frameY, int& x, int& y, int& w, int& h) {
   Decorations d = decorationsOf(f);
-  w = std::max(1, int(f.cx) - d.left - d.right);
-  h = std::max(1, int(f.cy) - d.top - d.bottom);
-  x = gDesktop.x + int(f.x) + d.left;
-  y = gDesktop.y + gDesktop.h - int(f.y + f.cy) + d.top;
+  long long cx = f.cx, cy = f.cy;
+  fitForServer(gDesktop.x + frameX + d.left, gDesktop.y + gDesktop.h - (frameY + cy) + d.top,
+               cx - d.left - d.right, cy - d.top - d.bottom, x, y, w, h);
+}
+
+void placement(const core::Window& f, int& x, int& y, int& w, int& h) {
+  placement(f, f.x, f.y, x, y, w, h);
+}
+
+// What was last written to the window manager for a top-level's X window,
+// so that nothing is written again that has not changed: a window manager
+// may answer every write (xfwm4 announces its frame extents again, which
+// the extents handler would answer with another placement, endlessly).
+struct Written {
+  ::Window xid = 0;
+  bool motifSet = false;
+  long motif[5] = {};
+  bool ownerSet = false;
+  int fixedW = -1, fixedH = -1;
+};
+std::map<HWND, Written> gWritten;
+
+// The record for the window's present X window: FLTK makes a new one at
+// each show, with its own hints on it.
+Written& writtenFor(TopWindow& top) {
+  Written& w = gWritten[top.hwnd()];
+  ::Window xid = top.shown() ? fl_xid(&top) : 0;
+  if (w.xid != xid) {
+    w.xid = xid;
+    w.motifSet = w.ownerSet = false;
+  }
+  return w;
+}
+
+// A thin border or a dialog border cannot be dragged: a fixed size, which
+// also tells the window manager to offer no maximise button.  FLTK writes
+// the size hints and its own Motif hints whenever the range is set on a
+// shown window: ours then go over them again.
+void fixSize(TopWindow& top, const core::Window& f, int w, int h) {
+  if (f.frameFlags & FCF_SIZEBORDER) return;
+  Written& written = writtenFor(top);
+  if (written.fixedW == w && written.fixedH == h) return;
+  written.fixedW = w;
+  written.fixedH = h;
+  top.size_range(w, h, w, h);
+  written.motifSet = false;
 }
 
 void setIcon(TopWindow& top, const core::Window& f) {
@@ -100,12 +151,11 @@ void closeCallback(Fl_Widget* w, void*) {
 
 void setWindowManagerHints(TopWindow& top, const core::Window& f);
 
+// Moves and sizes the window, and tells the window manager only what
+// changed.
 void placeTop(TopWindow& top, const core::Window& f, int x, int y, int w, int h) {
   top.place(x, y, w, h);
-  // A thin border or a dialog border cannot be dragged: a fixed size, which
-  // also tells the window manager to offer no maximise button.
-  if (!(f.frameFlags & FCF_SIZEBORDER)) top.size_range(w, h, w, h);
-  // FLTK writes its own Motif hints with the size range: ours go over them.
+  fixSize(top, f, w, h);
   if (top.shown()) setWindowManagerHints(top, f);
 }
 
@@ -123,7 +173,7 @@ void createTop(const core::Window& f) {
   top->copy_label(utf8TextOf(f.text).c_str());
   top->xclass("tarvo");
   top->callback(closeCallback);
-  if (!(f.frameFlags & FCF_SIZEBORDER)) top->size_range(w, h, w, h);
+  fixSize(*top, f, w, h);
   if (f.owner && f.owner != HWND_DESKTOP) top->set_non_modal();
   setIcon(*top, f);
   gTops[f.handle] = std::move(top);
@@ -164,10 +214,27 @@ void setWindowManagerHints(TopWindow& top, const core::Window& f) {
     decorations |= kDecoResize;
   }
   long hints[5] = {long(kFunctions | kDecorations), long(functions), long(decorations), 0, 0};
+  Written& written = writtenFor(top);
+  if (written.motifSet && std::equal(hints, hints + 5, written.motif)) return;
   Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
   XChangeProperty(fl_display, fl_xid(&top), motif, motif, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(hints), 5);
+  std::copy(hints, hints + 5, written.motif);
+  written.motifSet = true;
 }
+
+// Everything the window manager reads when it first manages a top-level:
+// what it may offer, and the window it belongs to.
+void describeTop(TopWindow& top, const core::Window& f) {
+  setWindowManagerHints(top, f);
+  Written& written = writtenFor(top);
+  if (!written.ownerSet && f.owner && f.owner != HWND_DESKTOP) makeTransientFor(top, f.owner);
+  written.ownerSet = true;
+}
+
+// The top-level being shown: FLTK makes its X window and maps it in one
+// call, and the window manager reads the hints when it sees the map.
+TopWindow* gShowing = nullptr;
 
 void showTop(HWND hwnd) {
   TopWindow* top = topWindowOf(hwnd);
@@ -175,9 +242,63 @@ void showTop(HWND hwnd) {
   if (top == nullptr || w == nullptr || top->shown()) return;
   // The icon may have been given after the window was created.
   if (!gIcons.count(hwnd)) setIcon(*top, *w);
+  gShowing = top;
   top->show();
-  setWindowManagerHints(*top, *w);
-  if (w->owner && w->owner != HWND_DESKTOP) makeTransientFor(*top, w->owner);
+  gShowing = nullptr;
+  // Where the map was not seen on its way (FLTK linked as a shared library),
+  // the hints follow it.
+  describeTop(*top, *w);
+}
+
+}  // namespace
+
+#ifdef TARVO_HINTS_BEFORE_MAP
+// FLTK's XMapWindow comes here (the link wraps it): the hints of a top-level
+// being shown go onto its X window just before the map, which is the one
+// moment between FLTK making the window and the window manager reading them.
+extern "C" int __real_XMapWindow(Display* display, ::Window xid);
+extern "C" int __wrap_XMapWindow(Display* display, ::Window xid) {
+  if (gShowing && display == fl_display && gShowing->shown() && fl_xid(gShowing) == xid)
+    if (const core::Window* w = view::window(gShowing->hwnd())) describeTop(*gShowing, *w);
+  return __real_XMapWindow(display, xid);
+}
+#endif
+
+// X takes a window's position as a 16-bit signed number; its size the server
+// holds a buffer for (a double-buffered window's), which it refuses with
+// BadAlloc when it is too large.  A top-level is never larger than the
+// screen, where nothing more of it could show.
+void fitForServer(long long x, long long y, long long w, long long h, int& outX, int& outY, int& outW,
+                  int& outH) {
+  const long long across = std::max(1, DisplayWidth(fl_display, fl_screen)),
+                  down = std::max(1, DisplayHeight(fl_display, fl_screen));
+  outW = int(std::clamp(w, 1LL, across));
+  outH = int(std::clamp(h, 1LL, down));
+  outX = int(std::clamp(x, -32768LL, 32767LL - outW));
+  outY = int(std::clamp(y, -32768LL, 32767LL - outH));
+}
+
+namespace {
+
+bool sameDecorations(const Decorations& a, const Decorations& b) {
+  return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
+// The window manager's decorations for a top-level, as it reported them
+// (perhaps again, or late, or from a client that is no window manager).
+// Only a change places the frame again; decorations that would leave it no
+// interior are not believed.
+void frameExtentsReported(TopWindow& top, const core::Window& w, const Decorations& d) {
+  Decorations old = decorationsOf(w);
+  if (d.left + d.right >= w.cx || d.top + d.bottom >= w.cy) return;
+  gExtents[w.handle] = d;
+  if (sameDecorations(d, old)) return;
+  // The frame stays where the core last had it from here, which may be
+  // where the user has just moved it; only its interior takes the new
+  // decorations.
+  int x, y, cx, cy;
+  placement(w, top.frameX(), top.frameY(), x, y, cx, cy);
+  placeTop(top, w, x, y, cx, cy);
 }
 
 }  // namespace
@@ -194,15 +315,8 @@ void watchFrameExtents() {
           if (!top->shown() || fl_xid(top.get()) != e->xproperty.window ||
               !readFrameExtents(e->xproperty.window, d))
             continue;
-          const core::Window* w = view::window(hwnd);
-          if (w == nullptr) continue;
-          // The frame stays where it is now, which may be where the user
-          // has just moved it; only its interior takes the new decorations.
-          Decorations old = decorationsOf(*w);
-          int outerX = top->x() - old.left, outerY = top->y() - old.top;
-          gExtents[hwnd] = d;
-          placeTop(*top, *w, outerX + d.left, outerY + d.top, std::max(1, int(w->cx) - d.left - d.right),
-                   std::max(1, int(w->cy) - d.top - d.bottom));
+          if (const core::Window* w = view::window(hwnd)) frameExtentsReported(*top, *w, d);
+          break;
         }
         return 0;
       },
@@ -227,6 +341,7 @@ void FltkBackend::windowDestroyed(HWND hwnd) {
     gTops.erase(it);
     gIcons.erase(hwnd);
     gExtents.erase(hwnd);
+    gWritten.erase(hwnd);
     forgetFocusOf(hwnd);
     syncPullDowns(true);
   } else {
@@ -245,9 +360,12 @@ void FltkBackend::windowChanged(HWND hwnd, WindowChange what) {
     return;
   }
   switch (what) {
-    case WindowChange::Text:
-      top->copy_label(utf8TextOf(w->text).c_str());
+    case WindowChange::Text: {
+      // FLTK writes the title's properties at every label set.
+      std::string title = utf8TextOf(w->text);
+      if (top->label() == nullptr || title != top->label()) top->copy_label(title.c_str());
       break;
+    }
     case WindowChange::Geometry:
       applyGeometry(*top, *w);
       break;
@@ -317,7 +435,8 @@ void makeTransientFor(Fl_Window& window, HWND owner) {
                   reinterpret_cast<unsigned char*>(&dialog), 1);
 }
 
-TopWindow::TopWindow(HWND hwnd, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), hwnd_(hwnd) {
+TopWindow::TopWindow(HWND hwnd, int x, int y, int w, int h)
+    : Fl_Double_Window(x, y, w, h), hwnd_(hwnd), askedW_(w), askedH_(h) {
   if (const core::Window* f = view::window(hwnd)) {
     toldX_ = f->x;
     toldY_ = f->y;
@@ -326,6 +445,8 @@ TopWindow::TopWindow(HWND hwnd, int x, int y, int w, int h) : Fl_Double_Window(x
 
 void TopWindow::place(int x, int y, int w, int h) {
   placing_ = true;
+  askedW_ = w;
+  askedH_ = h;
   resize(x, y, w, h);
   placing_ = false;
 }
@@ -336,15 +457,20 @@ void TopWindow::place(int x, int y, int w, int h) {
 // frame is now.
 //
 // What counts is the last position the core was told or asked for: a move
-// reported is only delivered later, and a window manager may report a place
-// on the way (the window reparented, not yet placed) and then the right one.
+// reported is only delivered later.  A window manager shows a window on its
+// way to its place that is no place of the frame: the frame it reparents
+// the window into (still where it makes it), a temporary size (fluxbox's
+// 1x1 frame at the bottom left while it works out the decorations).  Only a
+// window at the size asked for is where the frame is.
 void TopWindow::resize(int x, int y, int w, int h) {
   Fl_Double_Window::resize(x, y, w, h);
   const core::Window* f = view::window(hwnd_);
   if (f == nullptr) return;
+  if (!placing_ && (w != askedW_ || h != askedH_ || (fl_xevent && fl_xevent->type == ReparentNotify))) return;
   Decorations d = decorationsOf(*f);
-  LONG coreX = x - d.left - gDesktop.x;
-  LONG coreY = gDesktop.y + gDesktop.h - (y - d.top) - f->cy;
+  LONG coreX = LONG(std::clamp<long long>(0LL + x - d.left - gDesktop.x, INT32_MIN, INT32_MAX));
+  LONG coreY =
+      LONG(std::clamp<long long>(0LL + gDesktop.y + gDesktop.h - (y - d.top) - f->cy, INT32_MIN, INT32_MAX));
   bool told = coreX == toldX_ && coreY == toldY_;
   toldX_ = coreX;
   toldY_ = coreY;

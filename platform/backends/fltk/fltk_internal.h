@@ -76,8 +76,13 @@ bool isTopLevel(const core::Window& w);
 void redrawTopOf(HWND hwnd);
 // Follows the window manager's _NET_FRAME_EXTENTS of our top-levels.
 void watchFrameExtents();
-// A window's _NET_FRAME_EXTENTS, when the window manager has set them.
+// A window's _NET_FRAME_EXTENTS, when the window manager has set them, each
+// within the screen's size.
 bool readFrameExtents(::Window xid, Decorations& d);
+// A top-level's X position and size, from numbers that may be out of any
+// range, kept to what the server takes and the screen can show.
+void fitForServer(long long x, long long y, long long w, long long h, int& outX, int& outY, int& outW,
+                  int& outH);
 
 // Fonts (fltk_fonts.cpp): the average character width of the font fl_font
 // chose last, remembered from an earlier start when it can be.
