@@ -3,8 +3,13 @@
 #include "files/program_directory.h"
 #include "files/text_mode_file.h"
 #include "platform/api/pm_win.h"
+#include "platform/api/run_state.h"
 
 Settings settings;
+
+namespace {
+const bool settingsResets = platform::registerRunStateReset([] { settings = Settings{}; });
+}  // namespace
 
 void loadSettings() {
   char path[CCHMAXPATH];

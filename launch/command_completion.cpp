@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/api/run_state.h"
 #include "platform/filesys/directory_listing.h"
 #include "platform/text/utf8_text.h"
 
 CommandCompletion commandCompletion = initialCommandCompletion();
 ProgramNameIndex programNameIndex;
+
+namespace {
+const bool commandCompletionResets = platform::registerRunStateReset([] {
+  commandCompletion = initialCommandCompletion();
+  programNameIndex = ProgramNameIndex{};
+});
+}  // namespace
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "platform/api/run_state.h"
 #include "platform/filesys/base_directory.h"
 #include "platform/filesys/file_system.h"
 #include "platform/filesys/small_file.h"
@@ -144,6 +145,11 @@ void writeHistoryFile() {
 }  // namespace
 
 CommandHistory commandHistory = initialCommandHistory();
+
+namespace {
+const bool commandHistoryResets =
+    platform::registerRunStateReset([] { commandHistory = initialCommandHistory(); });
+}  // namespace
 
 CommandHistory initialCommandHistory() {
   return CommandHistory{{}, false, true, kNothingShown, 0, {}};

@@ -3,9 +3,14 @@
 #include <cstring>
 
 #include "launch/session_request.h"
+#include "platform/api/run_state.h"
 #include "platform/api/session_manager.h"
 
 QuickPickTable quickPickTable;
+
+namespace {
+const bool quickPickTableResets = platform::registerRunStateReset([] { quickPickTable = QuickPickTable{}; });
+}  // namespace
 
 QuickPickEntry& quickPickEntry(int k) {
   return quickPickTable.entries[k - 1];
@@ -36,5 +41,5 @@ void launchQuickPickEntry(LONG k) {
   const std::string name = fieldText(entry.pathName, sizeof entry.pathName);
   const std::string inputs = fieldText(entry.arguments, sizeof entry.arguments);
   (void)launchSession(title.c_str(), name.c_str(), inputs.c_str(), sessionTypeForAppType(entry.appType),
-                "DosStartSession ERROR %d");
+                      "DosStartSession ERROR %d");
 }

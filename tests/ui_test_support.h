@@ -22,6 +22,7 @@
 #include "launch/quick_pick.h"
 #include "platform/api/pm_win.h"
 #include "platform/api/resources.h"
+#include "platform/api/run_state.h"
 #include "platform/backends/headless/headless_driver.h"
 #include "platform/backends/headless/modal_log.h"
 #include "platform/window/help_manager.h"
@@ -110,10 +111,7 @@ class UiTest : public testing_files::ProgramFilesTest {
   // one more run within a test.
   static void resetForAnotherRun() {
     hl::reset();
-    appState = initialAppState();
-    commandHistory = initialCommandHistory();
-    commandCompletion = initialCommandCompletion();
-    programNameIndex = ProgramNameIndex{};
+    platform::resetRunState();
   }
 
   // The whole program, until the script has run out or the user ended it.

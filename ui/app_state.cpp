@@ -1,5 +1,7 @@
 #include "ui/app_state.h"
 
+#include "platform/api/run_state.h"
+
 AppState initialAppState() {
   AppState state{};
   state.menuNeedsRefresh = 1;
@@ -7,3 +9,7 @@ AppState initialAppState() {
 }
 
 AppState appState = initialAppState();
+
+namespace {
+const bool appStateResets = platform::registerRunStateReset([] { appState = initialAppState(); });
+}  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/api/run_state.h"
 #include "platform/session/argument_words.h"
 #include "platform/session/file_reader.h"
 #include "platform/session/program_lookup.h"
@@ -74,6 +75,12 @@ struct DesktopIndex {
 
 DesktopIndex desktopIndex;
 bool desktopIndexBuilt = false;
+// The index is read again in the next run, which may look at other
+// directories.
+const bool desktopIndexResets = registerRunStateReset([] {
+  desktopIndex = DesktopIndex{};
+  desktopIndexBuilt = false;
+});
 
 struct timespec modificationTime(const std::string& directory) {
   struct stat st;
