@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/backends/headless/headless_file_dialog.h"
 #include "platform/backends/headless/modal_log.h"
 #include "platform/backends/headless/startup_record.h"
 #include "platform/window/window_core.h"
@@ -18,15 +19,8 @@ namespace platform {
 
 namespace {
 
-bool otherFieldsZero(const FILEDLG& d) {
-  return d.ulUser == 0 && d.lReturn == 0 && d.lSRC == 0 && d.pszOKButton == nullptr &&
-         d.pfnDlgProc == nullptr && d.pszIType == nullptr && d.papszITypeList == nullptr &&
-         d.pszIDrive == nullptr && d.papszIDriveList == nullptr && d.hMod == 0 &&
-         d.papszFQFilename == nullptr && d.ulFQFCount == 0 && d.usDlgId == 0 && d.x == 0 && d.y == 0 &&
-         d.sEAType == 0;
-}
-
-// Records a message box or file dialog the first time it shows.
+// Records a message box the first time it shows (a file dialog is recorded
+// as its own window shows).
 void recordShown(const core::Modal& m) {
   core::Window* w = core::findWindow(m.window);
   if (w == nullptr) return;
@@ -39,18 +33,6 @@ void recordShown(const core::Modal& m) {
     box.id = w->id;
     box.style = m.style;
     recordMessageBox(box);
-  } else if (m.kind == core::ModalKind::FileDialog && m.fileDialog) {
-    const FILEDLG& fd = *m.fileDialog;
-    ShownFileDialog shown;
-    shown.parent = m.requestedParent;
-    shown.owner = m.requestedOwner;
-    shown.cbSize = fd.cbSize;
-    shown.fl = fd.fl;
-    shown.titleIsNull = fd.pszTitle == nullptr;
-    if (fd.pszTitle) shown.title = fd.pszTitle;
-    shown.initialFullFile.assign(fd.szFullFile, strnlen(fd.szFullFile, sizeof fd.szFullFile));
-    shown.otherFieldsZero = otherFieldsZero(fd);
-    recordFileDialog(shown);
   }
 }
 
@@ -112,6 +94,7 @@ class HeadlessBackend final : public WindowBackend {
 
   bool waitForInput(uint64_t deadline) override {
     if (recorder) recorder->waitForInput(deadline);
+    headless::showFileDialogsDue();
     // An action that is not ready yet waits for another loop: this one has
     // no input left, and an open modal window is closed by the idle user;
     // but not from a loop that a scripted action runs itself (runUntilIdle),
@@ -167,11 +150,14 @@ class HeadlessBackend final : public WindowBackend {
     if (recorder) recorder->requestPaste(hwnd, primary);
     inputPaste(hwnd, clipboard[primary ? 1 : 0]);
   }
+  // A recorder that shows the dialog itself answers it; else the backend's
+  // own dialog does.
   bool showFileDialog(HWND dialog, const FileDialogRequest& request) override {
-    if (recorder) return recorder->showFileDialog(dialog, request);
-    return false;
+    if (recorder && recorder->showFileDialog(dialog, request)) return true;
+    return headless::showOwnFileDialog(dialog, request);
   }
   void closeFileDialog(HWND dialog) override {
+    headless::closeOwnFileDialog(dialog);
     if (recorder) recorder->closeFileDialog(dialog);
   }
   void showHelpPanel(HWND instance, HWND owner, const char* windowTitle, USHORT panelId, const char* title,
@@ -190,6 +176,7 @@ class HeadlessBackend final : public WindowBackend {
     beeps.clear();
     closeAttempts.clear();
     recordedModals.clear();
+    headless::forgetOwnFileDialogs();
     clipboard[0].clear();
     clipboard[1].clear();
   }
@@ -431,7 +418,9 @@ bool answerMessageBox(ULONG buttonId) {
 bool answerFileDialog(std::string_view fullName) {
   Modal* m = innermostModal(platform::core::ModalKind::FileDialog);
   if (m == nullptr) return false;
-  Window* d = findWindow(m->window);
+  const HWND dialog = ownFileDialogOf(m->window);
+  Window* d = findWindow(dialog);
+  if (d == nullptr) return false;
   for (HWND child : d->children) {
     Window* w = findWindow(child);
     if (w && w->kind == WindowKind::EntryField) {
@@ -439,14 +428,16 @@ bool answerFileDialog(std::string_view fullName) {
       break;
     }
   }
-  inputClick(WinWindowFromID(m->window, DID_OK));
+  inputClick(WinWindowFromID(dialog, DID_OK));
   return true;
 }
 
 bool cancelFileDialog() {
   Modal* m = innermostModal(platform::core::ModalKind::FileDialog);
   if (m == nullptr) return false;
-  inputClick(WinWindowFromID(m->window, DID_CANCEL));
+  const HWND dialog = ownFileDialogOf(m->window);
+  if (dialog == 0) return false;
+  inputClick(WinWindowFromID(dialog, DID_CANCEL));
   return true;
 }
 
@@ -514,10 +505,13 @@ std::optional<OpenModal> openModal() {
     Modal* m = *it;
     Window* w = findWindow(m->window);
     if (m->dismissed || w == nullptr) continue;
+    // A file dialog is seen as the backend's own window, not the core's record.
+    if (m->kind == platform::core::ModalKind::FileDialog)
+      if (Window* own = findWindow(ownFileDialogOf(m->window))) w = own;
     ModalKind kind = m->kind == platform::core::ModalKind::Dialog       ? ModalKind::Dialog
                      : m->kind == platform::core::ModalKind::MessageBox ? ModalKind::MessageBox
                                                                         : ModalKind::FileDialog;
-    return OpenModal{kind, m->window, m->resourceId, w->text};
+    return OpenModal{kind, w->handle, m->resourceId, w->text};
   }
   return std::nullopt;
 }
