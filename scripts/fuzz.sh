@@ -21,9 +21,11 @@ trap 'rm -rf "$corpus"' EXIT
 # Each target and the longest input worth trying: two full QuickPick files
 # with a CR before every byte; a typed command well past the field's 50; a
 # small program; a desktop entry; client messages past the longest message
-# taken; a history file past its 500 short lines.  The program and entry
-# targets start from a real program and a real entry.
-targets=(files:6600 commands:512 programs:65536 desktop_entries:4096 startup_messages:8192 command_field:4096)
+# taken; a history file past its 500 short lines; a few replies of the
+# session bus.  The program and entry targets start from a real program and
+# a real entry.
+targets=(files:6600 commands:512 programs:65536 desktop_entries:4096 startup_messages:8192 command_field:4096
+  bus_replies:4096)
 # The file target's window system keeps memory from one input to the next
 # (its handle slots grow until enough are free to be reused), so libFuzzer
 # would search for leaks after every input, some 15 times slower; leaks are

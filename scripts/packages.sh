@@ -20,6 +20,8 @@ test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-uti
   desktop-file-utils appstream strace libxtst-dev openbox)
 # The desktop tests also set monitors with xrandr.
 test+=(x11-xserver-utils)
+# The scope tests run a session bus with a stand-in for the service manager.
+test+=(dbus libdbus-1-dev)
 # xterm's default font, -misc-fixed-*, is in xfonts-base.
 run=(xterm xfonts-base nano mc x11-apps procps)
 bench=(libbenchmark-dev libxtst-dev xvfb xdotool)

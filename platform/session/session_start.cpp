@@ -20,6 +20,7 @@
 #include "platform/session/session_errors.h"
 #include "platform/session/session_starter.h"
 #include "platform/session/startup_notification.h"
+#include "platform/session/systemd_scope.h"
 #include "platform/session/terminal_finder.h"
 #include "platform/session/unreadable_program.h"
 
@@ -169,6 +170,7 @@ class RealSessionStarter : public SessionStarter {
       return sessionErrorFromErrno(error);
     }
     if (startup) notifier->watchStartup(startup->id, started);
+    requestProgramScope(started, program.path);
     // The process leads its own session, so its id is the session's id too.
     if (sessionId) *sessionId = static_cast<ULONG>(started);
     if (processId) *processId = static_cast<PID>(started);
