@@ -295,6 +295,45 @@ TEST_F(UiDialogTest, OptionsOkStoresTheFloatSettingsAndAppliesThemAtOnce) {
   EXPECT_TRUE(timerRunningAfterOk);
 }
 
+TEST_F(UiDialogTest, AnIntervalOutsideTheSpinButtonsRangeIsRefusedWithTheNearestShown) {
+  // A beep, the dialog stays with the nearest valid value in the field and
+  // nothing stored; OK again takes what is shown.
+  const struct {
+    std::string typed, shown;
+    LONG stored;
+  } rows[] = {{"99", "60", 60}, {"61", "60", 60}, {"99999999999", "60", 60}, {"", "30", 30}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    resetForAnotherRun();
+    writeSettingsFile(0, 30, 1);
+    writeQuickPickFile(QuickPickTable{});
+    std::string shownAfterOk;
+    LONG storedWhileOpen = -1;
+    size_t beepsAfterOk = 0;
+    std::optional<ULONG> periodAfter;
+    hl::scheduleOutsideModals([] { hl::chooseMenuItem(IDM_GENERALOPTIONS); });
+    hl::scheduleInModal(IDD_GENERALOPTIONS, [&] {
+      retype(IDC_FLOAT_INTERVAL, row.typed);
+      hl::clickDialogItem(DID_OK);
+    });
+    hl::scheduleInModal(IDD_GENERALOPTIONS, [&] {
+      shownAfterOk = hl::itemText(IDC_FLOAT_INTERVAL);
+      storedWhileOpen = settings.floatInterval;
+      beepsAfterOk = hl::beeps().size();
+      hl::clickDialogItem(DID_OK);
+    });
+    hl::scheduleOutsideModals([&] { periodAfter = floatTimerPeriod(); });
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(hl::scriptLength(), 0u) << "the dialog closed at the first OK";
+    EXPECT_EQ(shownAfterOk, row.shown);
+    EXPECT_EQ(storedWhileOpen, 30);
+    EXPECT_EQ(beepsAfterOk, 1u);
+    EXPECT_EQ(settings.floatInterval, row.stored);
+    EXPECT_EQ(periodAfter, std::optional<ULONG>(ULONG(row.stored) * 1000));
+    EXPECT_EQ(hl::beeps().size(), 1u) << "the second OK takes the value shown";
+  }
+}
+
 TEST_F(UiDialogTest, OptionsCancelChangesNeitherSettingNorTheTimer) {
   struct Row {
     LONG floatEnabled;

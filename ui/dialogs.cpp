@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "files/settings.h"
 #include "launch/quick_pick.h"
@@ -65,8 +66,8 @@ void fillEditEntryDialog(HWND dialog) {
 
 // A type is stored only when one of the buttons is set, so an entry whose
 // type the dialog does not show keeps it.
-void storeEditEntryDialog(HWND dialog) {
-  if (!editIndexNamesAnEntry()) return;
+bool storeEditEntryDialog(HWND dialog) {
+  if (!editIndexNamesAnEntry()) return true;
   QuickPickEntry& entry = quickPickEntry(appState.editIndex);
   storeField(dialog, IDC_EDIT_CAPTION, entry.caption, captionLimit);
   storeField(dialog, IDC_EDIT_PATHNAME, entry.pathName, pathNameLimit);
@@ -77,6 +78,7 @@ void storeEditEntryDialog(HWND dialog) {
       break;
     }
   }
+  return true;
 }
 
 // --- Options ------------------------------------------------------------------
@@ -96,9 +98,36 @@ void fillGeneralOptionsDialog(HWND dialog) {
   WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(static_cast<ULONG>(settings.floatInterval)), MPVOID);
 }
 
+// The interval the user typed, when it is not one the spin button offers:
+// the nearest it does (a number past 60 gives 60), or for a text that is no
+// number the value shown before.
+std::optional<LONG> refusedFloatInterval(HWND spin) {
+  LONG value = 0;
+  if (LONGFROMMR(WinSendMsg(spin, SPBM_QUERYVALUE, MPFROMP(&value), MPFROM2SHORT(0, SPBQ_DONOTUPDATE))))
+    return std::nullopt;
+  char text[16] = "";
+  WinQueryWindowText(spin, sizeof text, text);
+  const bool negative = text[0] == '-';
+  const char* digits = text + (negative ? 1 : 0);
+  if (*digits == '\0' || std::strspn(digits, "0123456789") != std::strlen(digits)) return value;
+  return negative ? floatIntervalLow : floatIntervalHigh;
+}
+
 // The new values take effect before the dialog closes: the frame's window
-// procedure starts, restarts or stops the float timer from them.
-void storeGeneralOptionsDialog(HWND dialog) {
+// procedure starts, restarts or stops the float timer from them.  An
+// interval outside 0 to 60 is refused, as an entry field refuses what does
+// not fit: a beep, the nearest valid value in the field, and the dialog
+// stays for the user to see it and press OK again.
+bool storeGeneralOptionsDialog(HWND dialog) {
+  const HWND spin = WinWindowFromID(dialog, IDC_FLOAT_INTERVAL);
+  if (spin != 0) {
+    if (const std::optional<LONG> nearest = refusedFloatInterval(spin)) {
+      WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(static_cast<ULONG>(*nearest)), MPVOID);
+      WinSetFocus(HWND_DESKTOP, spin);
+      (void)DosBeep(100, 100);
+      return false;
+    }
+  }
   // Buffer size 0: the value comes back as a 32-bit integer, and only when
   // the spin button holds a valid one.
   (void)WinSendDlgItemMsg(dialog, IDC_FLOAT_INTERVAL, SPBM_QUERYVALUE, MPFROMP(&settings.floatInterval),
@@ -106,6 +135,7 @@ void storeGeneralOptionsDialog(HWND dialog) {
   settings.floatEnabled = static_cast<LONG>(
       LONGFROMMR(WinSendDlgItemMsg(dialog, IDC_FLOAT_ENABLED, BM_QUERYCHECK, MPVOID, MPVOID)));
   WinSendMsg(appState.frameWindow, UM_APPLYFLOAT, MPVOID, MPVOID);
+  return true;
 }
 
 // --- Tarvo Options ----------------------------------------------------------------
@@ -114,16 +144,18 @@ void fillSessionOptionsDialog(HWND dialog) {
   check(dialog, settings.sessionOption == 0 ? IDC_SESSION_DOSWINDOW : IDC_SESSION_SYSTEMWINDOW);
 }
 
-void storeSessionOptionsDialog(HWND dialog) {
+bool storeSessionOptionsDialog(HWND dialog) {
   if (isChecked(dialog, IDC_SESSION_DOSWINDOW))
     settings.sessionOption = 0;
   else if (isChecked(dialog, IDC_SESSION_SYSTEMWINDOW))
     settings.sessionOption = 1;
+  return true;
 }
 
 // The scheme all three dialogs share: fill at WM_INITDLG, store on OK, end
-// with 1 on OK and Cancel alike; other commands leave the dialog open.
-MRESULT runDataDialog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, void (*fill)(HWND), void (*store)(HWND)) {
+// with 1 on OK and Cancel alike; other commands, and an OK whose values are
+// refused, leave the dialog open.
+MRESULT runDataDialog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, void (*fill)(HWND), bool (*store)(HWND)) {
   switch (msg) {
     case WM_INITDLG:
       fill(hwnd);
@@ -131,8 +163,7 @@ MRESULT runDataDialog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, void (*fill)
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-          store(hwnd);
-          WinDismissDlg(hwnd, 1);
+          if (store(hwnd)) WinDismissDlg(hwnd, 1);
           return 0;
         case DID_CANCEL:
           WinDismissDlg(hwnd, 1);
