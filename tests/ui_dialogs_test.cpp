@@ -121,6 +121,35 @@ TEST_F(UiDialogTest, OkStoresTheTypedTextsWithinTheirLimitsAndKeepsTheBytesBehin
   EXPECT_EQ(after.substr(4 * 324), before.substr(4 * 324));
 }
 
+TEST_F(UiDialogTest, TheLimitsAreBytesAndWhatDoesNotFitIsRefusedWithABeep) {
+  // 28 bytes hold 14 "é", two bytes each: the 15th is refused with a beep.
+  writeQuickPickFile(QuickPickTable{});
+  std::string e14, e15;
+  for (int i = 0; i < 14; ++i) e14 += "é";
+  e15 = e14 + "é";
+  std::string shownCaption, shownArguments;
+  size_t beeps = 0;
+  editEntry(
+      1,
+      [&] {
+        retype(IDC_EDIT_CAPTION, e15);
+        retype(IDC_EDIT_ARGUMENTS, e15);
+        retype(IDC_EDIT_PATHNAME, "/bin/" + std::string(254, 'p') + "x");  // 260 bytes
+      },
+      [&] {
+        shownCaption = hl::itemText(IDC_EDIT_CAPTION);
+        shownArguments = hl::itemText(IDC_EDIT_ARGUMENTS);
+        beeps = hl::beeps().size();
+        hl::clickDialogItem(DID_OK);
+      });
+  EXPECT_EQ(shownCaption, e14);
+  EXPECT_EQ(shownArguments, e14);
+  EXPECT_EQ(beeps, 3u) << "one for each field's refused character";
+  EXPECT_EQ(std::string(quickPickTable.entries[0].caption), e14);
+  EXPECT_EQ(std::string(quickPickTable.entries[0].arguments), e14);
+  EXPECT_EQ(std::string(quickPickTable.entries[0].pathName), "/bin/" + std::string(254, 'p'));
+}
+
 // Texts from a file of the original platform, in its code page 850: OK
 // without an edit stores every byte as it was; an edited field becomes
 // UTF-8 as a whole, and the fields not edited keep their bytes.

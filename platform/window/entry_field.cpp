@@ -14,7 +14,7 @@
 // the primary selection, and the middle button pastes the primary selection
 // where it is pressed.  Pasted text arrives later as WMP_PASTE.  Typing and
 // pasting keep the text limit (in bytes), cutting what does not fit on a
-// character boundary.  An ES_UNREADABLE field gives nothing to copy.
+// character boundary, with a beep.  An ES_UNREADABLE field gives nothing to copy.
 //
 // Keys the field does not use go to its owner as the same WM_CHAR.  The owner
 // hears of edits by the user as EN_CHANGE, and of the focus as EN_SETFOCUS
@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/api/system_services.h"
 #include "platform/text/code_page_text.h"
 #include "platform/text/utf8_text.h"
 #include "platform/window/controls_internal.h"
@@ -184,7 +185,8 @@ std::string singleLine(std::string_view text) {
 }
 
 // Typing and pasting: the text replaces the selection, cut to what the limit
-// leaves room for.
+// leaves room for.  What does not fit is refused with a beep, so that a
+// full field is not mistaken for a key that was lost.
 void insertText(Window& w, std::string_view typed) {
   if (readOnly(w)) return;
   std::string text = singleLine(typed);
@@ -192,7 +194,9 @@ void insertText(Window& w, std::string_view typed) {
   becomeUtf8(w);
   bool removed = deleteSelection(w);
   size_t room = w.text.size() < w.textLimit ? w.textLimit - w.text.size() : 0;
+  const size_t wanted = text.size();
   text.resize(utf8::prefixWithin(text, room));
+  if (text.size() < wanted) (void)DosBeep(100, 100);
   if (text.empty()) {
     if (removed) textChanged(w);
     return;
