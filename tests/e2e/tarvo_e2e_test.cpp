@@ -191,6 +191,47 @@ TEST_F(TarvoEndToEnd, TheOptionsDialogsValuesAreInTheSettingsFileAfterExit) {
   EXPECT_EQ(readBytes(run->programDir() + "/TARVO.CFG"), std::optional<Bytes>(settingsImage(1, 32, 1)));
 }
 
+// 99 in the spin field: OK beeps and leaves the dialog open with 60 in the
+// field, the next OK takes 60; the help panels say so, and where the file
+// dialogs start.
+TEST_F(TarvoEndToEnd, NinetyNineSecondsAreRefusedWithSixtyShownAsTheHelpSays) {
+  startTarvo(settingsImage(0, 30, 0), tableImage({}));
+  ASSERT_TRUE(x->keys(frame, {"alt+o", "g"}));
+  auto options = x->waitForWindow("Options");
+  ASSERT_TRUE(options.has_value());
+  // OK, Cancel, "Enabled", then the spin button: its 30 deleted, 99 typed.
+  ASSERT_TRUE(x->keys(*options, {"Tab", "Tab", "Tab", "BackSpace", "BackSpace", "9", "9", "Return"}));
+  const std::string shots = std::string(TARVO_BUILD_DIR) + "/e2e-shots";
+  fs::create_directories(shots);
+  EXPECT_EQ(x->textsNotOnScreen(*options, shots + "/options-refused-99.png", {"60"}), "");
+  ASSERT_TRUE(x->findWindow("Options").has_value()) << "the first OK closed the dialog";
+  ASSERT_TRUE(x->keys(*options, {"Return"}));
+  ASSERT_TRUE(x->waitForWindowGone("Options"));
+
+  // F1 on the menu items: the panels of General options and of Open.
+  const struct {
+    std::vector<std::string> keys;
+    std::string name;
+    std::vector<std::string> texts;
+  } panels[] = {
+      {{"alt+o", "F1"}, "help-general-options", {"refused:", "nearest", "OK again"}},
+      {{"alt+f", "F1"}, "help-open", {"keeps DEFAULT.QP", "~/.config/tarvo", "no directory"}},
+  };
+  for (const auto& panel : panels) {
+    SCOPED_TRACE(panel.name);
+    ASSERT_TRUE(x->keys(frame, panel.keys));
+    auto viewer = x->waitForWindow("Tarvo Help");
+    ASSERT_TRUE(viewer.has_value());
+    EXPECT_EQ(x->textsNotOnScreen(*viewer, shots + "/" + panel.name + ".png", panel.texts), "");
+    ASSERT_TRUE(x->keys(*viewer, {"Escape"}));
+    ASSERT_TRUE(x->waitForWindowGone("Tarvo Help"));
+  }
+
+  chooseExit();
+  ASSERT_EQ(run->waitForExit(), std::optional<int>(0));
+  EXPECT_EQ(readBytes(run->programDir() + "/TARVO.CFG"), std::optional<Bytes>(settingsImage(0, 60, 0)));
+}
+
 TEST_F(TarvoEndToEnd, FloatBringsTheWindowAboveAnotherWithoutTakingTheFocus) {
   startTarvo(settingsImage(0, 1, 1), tableImage({}));
   // Another client's window, mapped over Tarvo's and given the focus.
