@@ -147,8 +147,10 @@ void writeHistoryFile() {
 CommandHistory commandHistory = initialCommandHistory();
 
 namespace {
-const bool commandHistoryResets =
-    platform::registerRunStateReset([] { commandHistory = initialCommandHistory(); });
+const bool commandHistoryResets = platform::registerRunStateReset([] {
+  HistoryWriter::historyWriter().finish();
+  commandHistory = initialCommandHistory();
+});
 }  // namespace
 
 CommandHistory initialCommandHistory() {

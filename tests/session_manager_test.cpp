@@ -30,6 +30,7 @@
 #include "launch/typed_command.h"
 #include "platform/backends/headless/modal_log.h"
 #include "platform/session/argument_words.h"
+#include "platform/session/desktop_entries.h"
 #include "platform/session/elf_reader.h"
 #include "platform/session/process_spawn.h"
 #include "platform/session/program_kind.h"
@@ -875,6 +876,57 @@ TEST_F(SessionStartTest, DesktopIndexIsKeptWhileItsDirectoriesKeepTheirTimes) {
     setTime(directoryTime);
     EXPECT_TRUE(startsInTerminal());
   }
+}
+
+// As the desktop backend has it: the index is built in slices while the
+// program is idle.  A start before it is complete, or after a directory
+// changed, never builds it: it finds the entry named after its program at
+// once, and any other entry once the index is built again.
+TEST_F(SessionStartTest, WithTheIndexBuiltWhenIdleAStartLooksUpOnlyItsOwnProgram) {
+  struct InBackground {
+    InBackground() { platform::buildDesktopIndexWhenIdle(true); }
+    ~InBackground() { platform::buildDesktopIndexWhenIdle(false); }
+  } inBackground;
+  const std::string applications = dataHome + "/applications";
+  auto entry = [&](const std::string& file, const std::string& program) {
+    install("graphical_recorder", program);
+    std::ofstream(applications + "/" + file)
+        << "[Desktop Entry]\nType=Application\nExec=" << program << " %U\nTerminal=true\n";
+  };
+  auto setTime = [&](time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, applications.c_str(), times, 0), 0);
+  };
+  // Graphical by its libraries, so only its entry puts it in a terminal.
+  auto startsInTerminal = [&](const char* program) {
+    forgetRecords();
+    EXPECT_EQ(start(program, nullptr, SSF_TYPE_DEFAULT), NO_ERROR);
+    EXPECT_TRUE(waitForRecord(recordPath).has_value());
+    return access(terminalRecordPath.c_str(), F_OK) == 0;
+  };
+  auto buildWhenIdle = [] {
+    for (int slices = 0; platform::desktopIndexWorkPending() && slices < 100000; ++slices)
+      platform::advanceDesktopIndex(1000);
+  };
+  install("fake_terminal", "xterm");
+  entry("named-program.desktop", "named-program");
+  entry("org.example.Other.desktop", "other-program");
+  setTime(time(nullptr) - 3600);
+
+  EXPECT_TRUE(platform::desktopIndexWorkPending());
+  EXPECT_TRUE(startsInTerminal("named-program"));
+  EXPECT_FALSE(startsInTerminal("other-program"));
+  buildWhenIdle();
+  EXPECT_FALSE(platform::desktopIndexWorkPending());
+  EXPECT_TRUE(startsInTerminal("other-program"));
+
+  entry("org.example.Third.desktop", "third-program");
+  setTime(time(nullptr) - 1800);
+  EXPECT_FALSE(startsInTerminal("third-program"));
+  EXPECT_TRUE(startsInTerminal("other-program"));  // the last index still answers
+  EXPECT_TRUE(platform::desktopIndexWorkPending());
+  buildWhenIdle();
+  EXPECT_TRUE(startsInTerminal("third-program"));
 }
 
 // An entry can change without its directory changing: edited in place, or a

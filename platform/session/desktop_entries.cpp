@@ -1,20 +1,41 @@
 #include "platform/session/desktop_entries.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/api/run_state.h"
 #include "platform/session/argument_words.h"
-#include "platform/session/file_reader.h"
 #include "platform/session/program_lookup.h"
+
+// The index says no more than which entry files may run a program: a small
+// number (a hash of the program's name) and the file's name per entry.  A
+// start reads the few files it points to again, so what it acts on is the
+// file as it is now, and an entry edited in place needs no bookkeeping of
+// file identities.  That keeps 50,000 entries within about 1 MiB.
+//
+// The desktop backend builds the index while the program is idle, a slice of
+// at most a millisecond at a time, once its window has been drawn.  A start
+// that comes before the index is complete, or after one of the directories
+// changed, looks the one program up in the last complete index and in the
+// entry named after it (the usual "prog.desktop"), and has the index built
+// again in the background.  Without such a backend (tests, the headless
+// backend, the benchmarks) a start builds a missing or outdated index
+// itself, as a start always did.
 
 namespace platform {
 namespace {
@@ -22,65 +43,31 @@ namespace {
 // Limits that keep a damaged or hostile tree of entries from making us read much.
 constexpr off_t kMaxDesktopFileBytes = 1 << 20;
 constexpr int kMaxApplicationDepth = 4;
+constexpr std::string_view kSuffix = ".desktop";
+// Entry names share their start ("org.gnome.", "kde4-"): the starts are kept
+// once, up to this many, and a name refers to its start by number.
+constexpr size_t kMostNameStarts = 4096;
+// Every this many entries the offset of the name is kept, so a name is found
+// by walking at most this many.
+constexpr uint32_t kNameMarkEvery = 32;
 
-// What tells one version of a file from another without reading it.  An
-// entry that is a symbolic link has two: the link's own and its target's.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = -1;  // -1: the file could not be found
-  struct timespec modified {};
-  struct timespec changed {};
-  mode_t mode = 0;  // the file's type and permissions, which a change of either shows in changed
-};
+uint64_t hash64(std::string_view text) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
 
-FileIdentity identityOf(const struct stat& st) {
-  FileIdentity identity;
-  identity.device = st.st_dev;
-  identity.inode = st.st_ino;
-  identity.size = st.st_size;
-  identity.modified = st.st_mtim;
-  identity.changed = st.st_ctim;
-  identity.mode = st.st_mode;
-  return identity;
+uint32_t programKey(std::string_view program) {
+  const uint64_t h = hash64(program);
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 bool sameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
-
-bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size && sameTime(a.modified, b.modified) &&
-         sameTime(a.changed, b.changed);
-}
-
-// One entry file that names a program, as it was when it was read.
-struct IndexedEntry {
-  std::string path;
-  FileIdentity link;                  // lstat of path
-  FileIdentity target;                // stat of path
-  bool racy = false;                  // changed too shortly before it was read to trust its identity
-  std::vector<std::string> programs;  // program path or bare name, and the program's real path
-  bool inTerminal = false;
-  StartupTraits startup;
-};
-
-struct DesktopIndex {
-  std::vector<std::string> directories;          // what it was built from
-  std::map<std::string, struct timespec> times;  // every directory read, with its mtime
-  std::vector<IndexedEntry> entries;
-  std::map<std::string, std::vector<size_t>> entriesByProgram;  // program -> positions in entries
-  bool racy = false;  // some directory changed too shortly before it was read
-};
-
-DesktopIndex desktopIndex;
-bool desktopIndexBuilt = false;
-// The index is read again in the next run, which may look at other
-// directories.
-const bool desktopIndexResets = registerRunStateReset([] {
-  desktopIndex = DesktopIndex{};
-  desktopIndexBuilt = false;
-});
 
 struct timespec modificationTime(const std::string& directory) {
   struct stat st;
@@ -141,27 +128,16 @@ std::string execProgram(const std::string& exec) {
   return program;
 }
 
-// A file changed within this many seconds before it was read may change
-// again within the same tick of the file system's clock, leaving its times as
-// they were; what was read that close to a change is read again next time.  A
+// A directory changed within this many seconds before it was read may change
+// again within the same tick of the file system's clock, leaving its time as
+// it was; an index read that close to a change is read again next time.  A
 // time further ahead of the clock (a clock set back since) is no such risk:
-// any change gives the file the time of the change, which differs.
+// any change gives the directory the time of the change, which differs.
 constexpr time_t kRacySeconds = 2;
 
 bool isRacyTime(const timespec& time, const timespec& now) {
   return time.tv_sec >= 0 && time.tv_sec + kRacySeconds >= now.tv_sec &&
          time.tv_sec <= now.tv_sec + kRacySeconds;
-}
-
-bool isRacyIdentity(const FileIdentity& identity, const timespec& now) {
-  return identity.size >= 0 && (isRacyTime(identity.modified, now) || isRacyTime(identity.changed, now));
-}
-
-// Both identities of the entry file at path; size -1 for what is missing.
-void identifyEntryFile(const std::string& path, FileIdentity& link, FileIdentity& target) {
-  struct stat st;
-  link = lstat(path.c_str(), &st) == 0 ? identityOf(st) : FileIdentity{};
-  target = stat(path.c_str(), &st) == 0 ? identityOf(st) : FileIdentity{};
 }
 
 // The locale keys a localized value may carry, best first, for the messages
@@ -193,35 +169,24 @@ std::vector<std::string> messageLocaleKeys() {
   return keys;
 }
 
-// Reads the [Desktop Entry] group of entry.path into entry, whose identities
-// the caller has just taken: taken before the file is read, a change made
-// while it is read shows as a changed identity next time.
-void readDesktopFile(IndexedEntry& entry, const timespec& now) {
-  entry.racy = isRacyIdentity(entry.link, now) || isRacyIdentity(entry.target, now);
-  entry.programs.clear();
-  entry.inTerminal = false;
-  entry.startup = StartupTraits{};
-
-  if (entry.target.size < 0 || !S_ISREG(entry.target.mode) || entry.target.size > kMaxDesktopFileBytes)
-    return;
-  FileReader file(entry.path);
-  if (!file.ok()) return;
-  std::string text(static_cast<size_t>(entry.target.size), '\0');
-  if (!file.readAt(0, text.data(), text.size())) return;
-
-  bool inMainGroup = false;
-  std::string type, exec, terminal, hidden, startupNotify;
+// What one entry file says, as far as a start needs it.
+struct ParsedEntry {
+  std::string program;  // empty: the entry runs no program we can tell
+  bool inTerminal = false;
   StartupTraits startup;
-  // The name in the user's language where the entry has it.
-  const std::vector<std::string> localeKeys = messageLocaleKeys();
+};
+
+// The [Desktop Entry] group of an entry file's text.
+ParsedEntry parseDesktopEntry(std::string_view text, const std::vector<std::string>& localeKeys) {
+  bool inMainGroup = false;
+  std::string_view type, exec, terminal, hidden, startupNotify;
+  StartupTraits startup;
   size_t nameRank = localeKeys.size() + 1;  // how well the name taken matches, 0 best
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       inMainGroup = line == "[Desktop Entry]";
@@ -229,20 +194,19 @@ void readDesktopFile(IndexedEntry& entry, const timespec& now) {
     }
     if (!inMainGroup) continue;
     const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    std::string key = line.substr(0, equals);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    size_t valueStart = equals + 1;
-    while (valueStart < line.size() && line[valueStart] == ' ') ++valueStart;
-    const std::string value = line.substr(valueStart);
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, equals);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    std::string_view value = line.substr(equals + 1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
     if (key == "Type") type = value;
-    if (key == "Exec") exec = unescapeValue(value);
+    if (key == "Exec") exec = value;
     if (key == "Terminal") terminal = value;
     if (key == "Hidden") hidden = value;
     if (key == "StartupNotify") startupNotify = value;
-    if (key == "StartupWMClass") startup.wmClass = unescapeValue(value);
-    if (key == "Icon") startup.icon = unescapeValue(value);
-    if (key == "Name" || (key.size() > 6 && key.compare(0, 5, "Name[") == 0 && key.back() == ']')) {
+    if (key == "StartupWMClass") startup.wmClass = unescapeValue(std::string(value));
+    if (key == "Icon") startup.icon = unescapeValue(std::string(value));
+    if (key == "Name" || (key.size() > 6 && key.substr(0, 5) == "Name[" && key.back() == ']')) {
       size_t rank = localeKeys.size();  // the plain Name
       if (key != "Name") {
         const auto match = std::find(localeKeys.begin(), localeKeys.end(), key.substr(5, key.size() - 6));
@@ -250,104 +214,283 @@ void readDesktopFile(IndexedEntry& entry, const timespec& now) {
       }
       if (rank < nameRank) {
         nameRank = rank;
-        startup.name = unescapeValue(value);
+        startup.name = unescapeValue(std::string(value));
       }
     }
   }
-  if (type != "Application" || hidden == "true") return;
-  const std::string program = execProgram(exec);
-  if (program.empty()) return;
+  ParsedEntry entry;
+  if (type != "Application" || hidden == "true") return entry;
+  entry.program = execProgram(unescapeValue(std::string(exec)));
+  if (entry.program.empty()) return entry;
   entry.inTerminal = terminal == "true";
   startup.notify = startupNotify == "true";
   startup.refuses = startupNotify == "false";
   entry.startup = std::move(startup);
-  entry.programs.push_back(program);
+  return entry;
+}
+
+// The whole of an ordinary entry file of sane size into buffer.  Not
+// blocking on a pipe that is named like an entry.
+bool readEntryFile(const std::string& path, std::string& buffer) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDesktopFileBytes;
+  if (ok) {
+    buffer.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t got = read(fd, buffer.data() + done, buffer.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    buffer.resize(done);  // a file cut short meanwhile is read as it now is
+  }
+  (void)close(fd);  // read-only: nothing to lose on close
+  return ok;
+}
+
+// The programs an entry names: as written, and for a path its real path.
+std::vector<std::string> programsNamed(const std::string& program) {
+  std::vector<std::string> programs{program};
   if (program[0] == '/') {
     char resolved[PATH_MAX];
-    if (realpath(program.c_str(), resolved) && program != resolved) entry.programs.emplace_back(resolved);
+    if (realpath(program.c_str(), resolved) && program != resolved) programs.emplace_back(resolved);
   }
+  return programs;
 }
 
-void registerEntry(DesktopIndex& index, size_t position) {
-  for (const std::string& program : index.entries[position].programs)
-    index.entriesByProgram[program].push_back(position);
-}
+struct DirectoryTime {
+  std::string path;
+  timespec time;
+};
 
-void unregisterEntry(DesktopIndex& index, size_t position) {
-  for (const std::string& program : index.entries[position].programs) {
-    auto it = index.entriesByProgram.find(program);
-    if (it == index.entriesByProgram.end()) continue;
-    std::vector<size_t>& positions = it->second;
-    positions.erase(std::remove(positions.begin(), positions.end(), position), positions.end());
-    if (positions.empty()) index.entriesByProgram.erase(it);
+// The entries that name a program, in the order of importance: the
+// directories' order, then the order each was read in.
+struct DesktopIndex {
+  std::vector<std::string> roots;          // the applications/ directories it was built from
+  std::vector<DirectoryTime> directories;  // every directory read, with its time then
+  bool racy = false;                       // some directory changed too shortly before it was read
+  std::vector<uint32_t> keys;              // per entry: the key of the program it names as written
+  std::vector<std::pair<uint32_t, uint32_t>> moreKeys;  // the key of a named path's real path, the entry
+  std::vector<uint32_t> rootStarts;                     // the first entry of each root
+  std::vector<std::string> nameStarts;                  // number 0 is the empty start
+  // Per entry: its start's number (two bytes), the rest of its path below
+  // the root without ".desktop", a NUL.
+  std::string names;
+  std::vector<uint32_t> nameMarks;  // where the name of every kNameMarkEvery-th entry begins
+
+  size_t bytes() const {
+    size_t total = sizeof *this + keys.capacity() * sizeof(uint32_t) + moreKeys.capacity() * 8 +
+                   rootStarts.capacity() * 4 + names.capacity() + nameMarks.capacity() * 4;
+    for (const std::string& start : nameStarts) total += sizeof start + start.capacity();
+    for (const DirectoryTime& d : directories) total += sizeof d + d.path.capacity();
+    return total;
   }
-}
 
-// Only entries that name a program are kept: the others cannot answer.
-void indexDesktopFile(const std::string& path, DesktopIndex& index, const timespec& now) {
-  IndexedEntry entry;
-  entry.path = path;
-  identifyEntryFile(entry.path, entry.link, entry.target);
-  readDesktopFile(entry, now);
-  if (entry.programs.empty()) return;
-  index.entries.push_back(std::move(entry));
-  registerEntry(index, index.entries.size() - 1);
-}
-
-// Reads one applications/ directory and its subdirectories.  An entry's id is
-// its path below applications/ and the first directory holding an id wins,
-// which is how a user's own entry hides or overrides the system's.
-void indexDirectory(const std::string& root, const std::string& relative, int depth, DesktopIndex& index,
-                    std::set<std::string>& seenIds, const timespec& now) {
-  const std::string directory = relative.empty() ? root : root + "/" + relative;
-  index.times[directory] = modificationTime(directory);
-  DIR* listing = opendir(directory.c_str());
-  if (!listing) return;
-  std::vector<std::string> names;
-  while (const dirent* item = readdir(listing)) {
-    const std::string name = item->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+  // The entry file's path.
+  std::string pathOf(uint32_t entry) const {
+    const size_t root =
+        size_t(std::upper_bound(rootStarts.begin(), rootStarts.end(), entry) - rootStarts.begin()) - 1;
+    size_t at = nameMarks[entry / kNameMarkEvery];
+    for (uint32_t i = entry - entry % kNameMarkEvery; i < entry; ++i) at = names.find('\0', at + 2) + 1;
+    const size_t start = static_cast<unsigned char>(names[at]) | static_cast<unsigned char>(names[at + 1])
+                                                                     << 8;
+    return roots[root] + "/" + nameStarts[start] + std::string(names.c_str() + at + 2) + std::string(kSuffix);
   }
-  (void)closedir(listing);  // read-only listing
-  for (const std::string& name : names) {
-    const std::string id = relative.empty() ? name : relative + "/" + name;
-    const std::string path = root + "/" + id;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      if (depth < kMaxApplicationDepth) indexDirectory(root, id, depth + 1, index, seenIds, now);
-      continue;
+
+  uint32_t rootOf(uint32_t entry) const {
+    return uint32_t(std::upper_bound(rootStarts.begin(), rootStarts.end(), entry) - rootStarts.begin()) - 1;
+  }
+};
+
+// A set of 64-bit numbers, open addressing: the entry ids seen while an index
+// is built, far smaller than a set of strings.
+class IdSet {
+ public:
+  bool insert(uint64_t id) {
+    if (id == 0) id = 1;  // 0 marks a free slot
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    size_t i = id & (slots_.size() - 1);
+    while (slots_[i] != 0) {
+      if (slots_[i] == id) return false;
+      i = (i + 1) & (slots_.size() - 1);
     }
-    if (name.size() < 8 || name.compare(name.size() - 8, 8, ".desktop") != 0) continue;
-    std::string dashedId = id;
-    for (char& c : dashedId)
-      if (c == '/') c = '-';
-    if (!seenIds.insert(dashedId).second) continue;
-    indexDesktopFile(path, index, now);
+    slots_[i] = id;
+    ++count_;
+    return true;
   }
+
+ private:
+  void grow() {
+    std::vector<uint64_t> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    count_ = 0;
+    for (uint64_t id : old)
+      if (id != 0) (void)insert(id);
+  }
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+};
+
+// Builds an index a step at a time: a step reads one directory entry, and
+// at most one file.  An entry's id is its path below applications/ and the
+// first directory holding an id wins, which is how a user's own entry hides
+// or overrides the system's.
+class IndexBuilder {
+ public:
+  explicit IndexBuilder(std::vector<std::string> roots) : localeKeys_(messageLocaleKeys()) {
+    index_.roots = std::move(roots);
+    index_.nameStarts.emplace_back();
+    clock_gettime(CLOCK_REALTIME, &now_);
+  }
+  ~IndexBuilder() {
+    if (listing_) (void)closedir(listing_);  // read-only listing
+  }
+  IndexBuilder(const IndexBuilder&) = delete;
+  IndexBuilder& operator=(const IndexBuilder&) = delete;
+
+  const std::vector<std::string>& roots() const { return index_.roots; }
+
+  // false once the index is complete.
+  bool step() {
+    if (listing_ == nullptr) return openNextDirectory();
+    const dirent* item = readdir(listing_);
+    if (item == nullptr) {
+      (void)closedir(listing_);  // read-only listing
+      listing_ = nullptr;
+      return true;
+    }
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") return true;
+    const std::string id = relative_.empty() ? std::string(name) : relative_ + "/" + std::string(name);
+    const std::string path = index_.roots[root_ - 1] + "/" + id;
+    bool directory = item->d_type == DT_DIR;
+    if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0) return true;
+      directory = S_ISDIR(st.st_mode);
+    }
+    if (directory) {
+      if (depth_ < kMaxApplicationDepth) left_.push_back({id, depth_ + 1});
+      return true;
+    }
+    if (name.size() < kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return true;
+    std::string dashedId = id;
+    std::replace(dashedId.begin(), dashedId.end(), '/', '-');
+    if (!seen_.insert(hash64(dashedId))) return true;
+    if (!readEntryFile(path, buffer_)) return true;
+    const ParsedEntry entry = parseDesktopEntry(buffer_, localeKeys_);
+    if (!entry.program.empty()) addEntry(std::string_view(id).substr(0, id.size() - kSuffix.size()), entry);
+    return true;
+  }
+
+  DesktopIndex finish() {
+    for (const DirectoryTime& d : index_.directories)
+      if (isRacyTime(d.time, now_)) index_.racy = true;
+    index_.keys.shrink_to_fit();
+    index_.moreKeys.shrink_to_fit();
+    index_.names.shrink_to_fit();
+    index_.nameMarks.shrink_to_fit();
+    return std::move(index_);
+  }
+
+ private:
+  struct Pending {
+    std::string relative;
+    int depth;
+  };
+
+  bool openNextDirectory() {
+    if (left_.empty()) {
+      if (root_ == index_.roots.size()) return false;
+      index_.rootStarts.push_back(static_cast<uint32_t>(index_.keys.size()));
+      ++root_;
+      left_.push_back({"", 0});
+    }
+    relative_ = std::move(left_.back().relative);
+    depth_ = left_.back().depth;
+    left_.pop_back();
+    const std::string directory =
+        relative_.empty() ? index_.roots[root_ - 1] : index_.roots[root_ - 1] + "/" + relative_;
+    index_.directories.push_back({directory, modificationTime(directory)});
+    listing_ = opendir(directory.c_str());
+    return true;
+  }
+
+  void addEntry(std::string_view name, const ParsedEntry& entry) {
+    const uint32_t number = static_cast<uint32_t>(index_.keys.size());
+    if (number % kNameMarkEvery == 0) index_.nameMarks.push_back(static_cast<uint32_t>(index_.names.size()));
+    const size_t cut = name.find_last_of("./-");
+    size_t start = 0;
+    if (cut != std::string_view::npos) {
+      const std::string_view head = name.substr(0, cut + 1);
+      const auto known = startNumbers_.find(std::string(head));
+      if (known != startNumbers_.end()) {
+        start = known->second;
+      } else if (index_.nameStarts.size() < kMostNameStarts) {
+        start = index_.nameStarts.size();
+        index_.nameStarts.emplace_back(head);
+        startNumbers_.emplace(std::string(head), start);
+      }
+    }
+    if (start != 0) name.remove_prefix(index_.nameStarts[start].size());
+    index_.names += static_cast<char>(start & 0xFF);
+    index_.names += static_cast<char>(start >> 8);
+    index_.names += name;
+    index_.names += '\0';
+    const std::vector<std::string> programs = programsNamed(entry.program);
+    index_.keys.push_back(programKey(programs[0]));
+    if (programs.size() > 1) index_.moreKeys.emplace_back(programKey(programs[1]), number);
+  }
+
+  DesktopIndex index_;
+  std::vector<std::string> localeKeys_;
+  timespec now_{};
+  size_t root_ = 0;  // one past the root being read
+  std::vector<Pending> left_;
+  DIR* listing_ = nullptr;
+  std::string relative_;
+  int depth_ = 0;
+  IdSet seen_;
+  std::unordered_map<std::string, size_t> startNumbers_;
+  std::string buffer_;
+};
+
+// The index's state in the process.
+struct DesktopIndexState {
+  bool inBackground = false;               // the backend builds the index when idle
+  std::optional<DesktopIndex> complete;    // the last complete index
+  std::unique_ptr<IndexBuilder> building;  // one being built, in the background
+};
+
+DesktopIndexState& indexState() {
+  static DesktopIndexState state;
+  return state;
 }
 
-bool indexIsCurrent(const std::vector<std::string>& directories) {
-  if (!desktopIndexBuilt || desktopIndex.racy || desktopIndex.directories != directories) return false;
-  for (const auto& [directory, time] : desktopIndex.times)
-    if (!sameTime(modificationTime(directory), time)) return false;
+// The index is read again in the next run, which may look at other
+// directories; who builds it stays as the backend said.
+const bool desktopIndexResets = registerRunStateReset([] {
+  indexState().complete.reset();
+  indexState().building.reset();
+});
+
+bool isCurrent(const DesktopIndex& index, const std::vector<std::string>& roots) {
+  if (index.racy || index.roots != roots) return false;
+  for (const DirectoryTime& d : index.directories)
+    if (!sameTime(modificationTime(d.path), d.time)) return false;
   return true;
 }
 
-DesktopIndex& currentDesktopIndex() {
-  const std::vector<std::string> directories = applicationDirectories();
-  if (indexIsCurrent(directories)) return desktopIndex;
-  DesktopIndex fresh;
-  fresh.directories = directories;
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::set<std::string> seenIds;
-  for (const std::string& directory : directories) indexDirectory(directory, "", 0, fresh, seenIds, now);
-  for (const auto& [directory, time] : fresh.times)
-    if (isRacyTime(time, now)) fresh.racy = true;
-  desktopIndex = std::move(fresh);
-  desktopIndexBuilt = true;
-  return desktopIndex;
+void completeBuild() {
+  DesktopIndexState& state = indexState();
+  state.complete = state.building->finish();
+  state.building.reset();
+  // What the build held for a while (the ids seen, the file's bytes, the
+  // vectors' growth) goes back to the system rather than staying resident.
+  (void)malloc_trim(0);
 }
 
 void appendDataDirectory(const std::string& base, std::vector<std::string>& directories) {
@@ -383,72 +526,147 @@ std::vector<std::string> applicationDirectories() {
 
 namespace {
 
-// What the entries naming program say, -1 when there are none.  Directory
-// times do not show an entry edited in place or a link given a new target,
-// so each of these few entries is checked against its identity and read again
-// when it changed; entries that name other programs are not touched, which
-// keeps a start's cost apart from the number of entries installed.
-// The positions of the entries naming program, each read again first if its
-// file changed; nullptr when there are none.
-const std::vector<size_t>* currentEntriesFor(DesktopIndex& index, const std::string& program) {
-  auto it = index.entriesByProgram.find(program);
-  if (it == index.entriesByProgram.end()) return nullptr;
-  const std::vector<size_t> positions = it->second;  // a copy: reading again may change the list
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  for (size_t position : positions) {
-    IndexedEntry& entry = index.entries[position];
-    FileIdentity link, target;
-    identifyEntryFile(entry.path, link, target);
-    if (!entry.racy && sameIdentity(link, entry.link) && sameIdentity(target, entry.target)) continue;
-    unregisterEntry(index, position);
-    entry.link = link;
-    entry.target = target;
-    readDesktopFile(entry, now);
-    registerEntry(index, position);
-  }
-  it = index.entriesByProgram.find(program);
-  return it == index.entriesByProgram.end() ? nullptr : &it->second;
+// The entry files that may run the program at path, as (path, importance).
+struct Candidate {
+  std::string path;
+  uint64_t order;  // the root, then the place in it
+};
+
+void addCandidates(const DesktopIndex& index, std::initializer_list<uint32_t> wanted,
+                   std::vector<Candidate>& out) {
+  auto add = [&](uint32_t entry) {
+    out.push_back({index.pathOf(entry), uint64_t(index.rootOf(entry)) << 32 | entry});
+  };
+  const uint32_t* keys = index.keys.data();
+  for (uint32_t entry = 0, n = uint32_t(index.keys.size()); entry < n; ++entry)
+    for (uint32_t key : wanted)
+      if (keys[entry] == key) {
+        add(entry);
+        break;
+      }
+  for (const auto& [key, entry] : index.moreKeys)
+    if (std::find(wanted.begin(), wanted.end(), key) != wanted.end()) add(entry);
 }
 
-// The entries that run the program at path: those naming the path, else its
-// real path, else, as an entry that names its program without a directory
-// runs whichever one the search path finds, its name alone.
-const std::vector<size_t>* entriesRunning(DesktopIndex& index, const std::string& path) {
-  if (const std::vector<size_t>* found = currentEntriesFor(index, path)) return found;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved))
-    if (const std::vector<size_t>* found = currentEntriesFor(index, resolved)) return found;
-  return currentEntriesFor(index, baseName(path));
+// The one program's lookup without a current index: the entry named after it,
+// in the first directory that has one.
+void addGuessedCandidate(const std::vector<std::string>& roots, const std::string& name,
+                         std::vector<Candidate>& out) {
+  for (size_t root = 0; root < roots.size(); ++root) {
+    const std::string path = roots[root] + "/" + name + std::string(kSuffix);
+    if (access(path.c_str(), F_OK) != 0) continue;
+    out.push_back({path, uint64_t(root) << 32 | 0xFFFFFFFFu});
+    return;
+  }
+}
+
+// The entries that run the program at path, most important first: those
+// naming the path, else its real path, else, as an entry that names its
+// program without a directory runs whichever one the search path finds, its
+// name alone.  Each is read from its file now.
+std::vector<ParsedEntry> entriesRunning(const std::string& path) {
+  DesktopIndexState& state = indexState();
+  const std::vector<std::string> roots = applicationDirectories();
+  const bool current = state.complete && isCurrent(*state.complete, roots);
+  if (!current && !state.inBackground) {
+    state.building = std::make_unique<IndexBuilder>(roots);
+    while (state.building->step()) {
+    }
+    completeBuild();
+  } else if (!current && !(state.building && state.building->roots() == roots)) {
+    state.building = std::make_unique<IndexBuilder>(roots);
+  }
+  const bool exact = state.complete && isCurrent(*state.complete, roots);
+
+  char buffer[PATH_MAX];
+  const std::string resolved = realpath(path.c_str(), buffer) ? buffer : "";
+  const std::string name = baseName(path);
+  std::vector<Candidate> candidates;
+  if (state.complete)
+    addCandidates(*state.complete, {programKey(path), programKey(resolved), programKey(name)}, candidates);
+  if (!exact) addGuessedCandidate(roots, name, candidates);
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
+
+  const std::vector<std::string> localeKeys = messageLocaleKeys();
+  std::vector<ParsedEntry> byPath, byResolved, byName;
+  std::string text;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i > 0 && candidates[i].path == candidates[i - 1].path) continue;
+    if (!readEntryFile(candidates[i].path, text)) continue;
+    ParsedEntry entry = parseDesktopEntry(text, localeKeys);
+    if (entry.program.empty()) continue;
+    const std::vector<std::string> programs = programsNamed(entry.program);
+    auto names = [&programs](const std::string& p) {
+      return !p.empty() && std::find(programs.begin(), programs.end(), p) != programs.end();
+    };
+    if (names(path))
+      byPath.push_back(std::move(entry));
+    else if (names(resolved))
+      byResolved.push_back(std::move(entry));
+    else if (names(name))
+      byName.push_back(std::move(entry));
+  }
+  if (!byPath.empty()) return byPath;
+  if (!byResolved.empty()) return byResolved;
+  return byName;
 }
 
 }  // namespace
 
 int desktopEntryKind(const std::string& path) {
-  DesktopIndex& index = currentDesktopIndex();
-  const std::vector<size_t>* positions = entriesRunning(index, path);
-  if (positions == nullptr) return -1;
+  const std::vector<ParsedEntry> entries = entriesRunning(path);
+  if (entries.empty()) return -1;
   // When entries disagree about one program, the terminal wins: a graphical
   // program in a spare terminal still works, a text program without one is
   // invisible.
-  bool inTerminal = false;
-  for (size_t position : *positions) inTerminal = inTerminal || index.entries[position].inTerminal;
-  return inTerminal ? 0 : 1;
+  for (const ParsedEntry& entry : entries)
+    if (entry.inTerminal) return 0;
+  return 1;
 }
 
 std::optional<StartupTraits> desktopEntryStartup(const std::string& path) {
-  DesktopIndex& index = currentDesktopIndex();
-  const std::vector<size_t>* positions = entriesRunning(index, path);
-  if (positions == nullptr) return std::nullopt;
-  // Of several entries, the most important one that takes part speaks: the
-  // positions follow the directories' order.
-  std::vector<size_t> ordered = *positions;
-  std::sort(ordered.begin(), ordered.end());
-  for (size_t position : ordered) {
-    const StartupTraits& traits = index.entries[position].startup;
-    if (traits.notify || !traits.wmClass.empty()) return traits;
+  const std::vector<ParsedEntry> entries = entriesRunning(path);
+  if (entries.empty()) return std::nullopt;
+  // Of several entries, the most important one that takes part speaks.
+  for (const ParsedEntry& entry : entries)
+    if (entry.startup.notify || !entry.startup.wmClass.empty()) return entry.startup;
+  return entries.front().startup;
+}
+
+void buildDesktopIndexWhenIdle(bool inBackground) {
+  DesktopIndexState& state = indexState();
+  state.inBackground = inBackground;
+  state.complete.reset();
+  state.building.reset();
+}
+
+bool desktopIndexWorkPending() {
+  const DesktopIndexState& state = indexState();
+  return state.inBackground && (state.building || !state.complete);
+}
+
+void advanceDesktopIndex(uint64_t budgetMicroseconds) {
+  DesktopIndexState& state = indexState();
+  if (!desktopIndexWorkPending()) return;
+  if (!state.building) state.building = std::make_unique<IndexBuilder>(applicationDirectories());
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (!state.building->step()) {
+      completeBuild();
+      return;
+    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t spent = (now.tv_sec - start.tv_sec) * 1000000 + (now.tv_nsec - start.tv_nsec) / 1000;
+    if (spent >= static_cast<int64_t>(budgetMicroseconds)) return;
   }
-  return index.entries[ordered.front()].startup;
+}
+
+size_t desktopIndexBytes() {
+  const DesktopIndexState& state = indexState();
+  return state.complete ? state.complete->bytes() : 0;
 }
 
 }  // namespace platform

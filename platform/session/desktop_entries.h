@@ -2,6 +2,8 @@
 // runs in a terminal and how its start is announced.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,14 +21,29 @@ struct StartupTraits {
 
 // What the desktop entries say of the program at path: 1 graphical
 // (Terminal=false), 0 text (Terminal=true), -1 no entry runs this program.
-// The entries are read through an index that is rebuilt only when one of
-// their directories has changed; the few entries that name this program are
-// checked against their files' identities and read again when they changed.
+// An index tells which entry files name the program, and those few are read
+// at the call, so an entry edited in place is seen as it is now.  The index
+// is built again when one of the directories has changed: at the call, or,
+// once buildDesktopIndexWhenIdle(true) was called, in the background, when
+// the call looks up the one program in the last complete index and in the
+// entry named after it ("prog.desktop").
 int desktopEntryKind(const std::string& path);
 
 // What the entry that runs the program at path says about its start (found as
 // for desktopEntryKind), nothing when no entry runs it.
 std::optional<StartupTraits> desktopEntryStartup(const std::string& path);
+
+// For a program with an event loop: the index is built in slices, by
+// advanceDesktopIndex, when the loop is idle, and never at a lookup; false
+// (the default) builds it at the lookup that needs it.  Either drops the
+// index there is.
+void buildDesktopIndexWhenIdle(bool inBackground);
+// Whether the loop has index work to do.
+bool desktopIndexWorkPending();
+// Builds on for about budgetMicroseconds (one entry file more at most).
+void advanceDesktopIndex(uint64_t budgetMicroseconds);
+// What the complete index holds, in bytes, for the benchmarks.
+size_t desktopIndexBytes();
 
 // The applications/ directories of XDG_DATA_HOME and XDG_DATA_DIRS, most
 // important first.

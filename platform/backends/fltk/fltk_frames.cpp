@@ -480,6 +480,7 @@ void TopWindow::resize(int x, int y, int w, int h) {
 
 void TopWindow::draw() {
   everDrawn = true;
+  noteWindowDrawn();
   drawTopLevel(*this);
 }
 

@@ -109,6 +109,10 @@ void connectSessionManager();
 // (fltk_backend.cpp): installed once the display is open.
 void destroyToolkitWindowsAtExit();
 
+// A top-level window has been drawn: from then on the wait (fltk_wait.cpp)
+// gives idle time to the session manager's desktop-entry index.
+void noteWindowDrawn();
+
 // Raise (fltk_raise.cpp).
 void raiseWithOwned(HWND hwnd);
 
