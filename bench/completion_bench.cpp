@@ -1,6 +1,7 @@
-// What a Tab in the command field costs with 5,000 programs on PATH: the
-// first one, which reads the names, and a later one, which only looks at the
-// directories' times and searches the names it has.
+// What a Tab in the command field costs with 10, 1,000, 10,000 and 65,000
+// programs on PATH: the first one, which reads the names, and a later one,
+// which only looks at the directories' times and searches the names it has;
+// the later one with every program a match ("prog-").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -54,9 +55,9 @@ class ProgramsOnPath {
   std::string searchPath_;
 };
 
-// One Tab after "prog-12": 111 matches, completed as far as they agree.
-void tab(const ProgramsOnPath& programs, benchmark::State& state) {
-  CommandFieldText field{"prog-12", 7};
+// One Tab after typed, completed as far as the matches agree.
+void tab(const ProgramsOnPath& programs, benchmark::State& state, const std::string& typed = "prog-") {
+  CommandFieldText field{typed, typed.size()};
   commandCompletion = initialCommandCompletion();
   if (completeCommand(field, 50, false, programs.searchPath(), programs.home()) !=
       CompletionOutcome::completed)
@@ -64,21 +65,34 @@ void tab(const ProgramsOnPath& programs, benchmark::State& state) {
   benchmark::DoNotOptimize(field);
 }
 
-void BM_FirstTab_5000Programs(benchmark::State& state) {
-  ProgramsOnPath programs(5000);
+void BM_FirstTab(benchmark::State& state) {
+  ProgramsOnPath programs(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     programNameIndex = ProgramNameIndex{};
     tab(programs, state);
   }
 }
-BENCHMARK(BM_FirstTab_5000Programs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstTab)->Arg(10)->Arg(1000)->Arg(10000)->Arg(65000)->Unit(benchmark::kMillisecond);
 
-void BM_LaterTab_5000Programs(benchmark::State& state) {
-  ProgramsOnPath programs(5000);
+void BM_LaterTab(benchmark::State& state) {
+  ProgramsOnPath programs(static_cast<int>(state.range(0)));
   programNameIndex = ProgramNameIndex{};
   tab(programs, state);
   for (auto _ : state) tab(programs, state);
 }
-BENCHMARK(BM_LaterTab_5000Programs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaterTab)->Arg(10)->Arg(1000)->Arg(10000)->Arg(65000)->Unit(benchmark::kMicrosecond);
+
+// A later Tab that steps to the next of all the matches.
+void BM_LaterTabStepping(benchmark::State& state) {
+  ProgramsOnPath programs(static_cast<int>(state.range(0)));
+  programNameIndex = ProgramNameIndex{};
+  tab(programs, state);
+  CommandFieldText field{"prog-", 5};
+  commandCompletion = initialCommandCompletion();
+  (void)completeCommand(field, 50, false, programs.searchPath(), programs.home());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(completeCommand(field, 50, false, programs.searchPath(), programs.home()));
+}
+BENCHMARK(BM_LaterTabStepping)->Arg(65000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,8 +2,8 @@
 // posted one taken from the queue and dispatched, on the headless backend.
 #include <benchmark/benchmark.h>
 
-#include "platform/backends/headless/headless_driver.h"
 #include "platform/api/pm_win.h"
+#include "platform/backends/headless/headless_driver.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
  *              sent with XTest, the clock read just before it, to the time
  *              the started helper recorded first thing in main (a file the
  *              helper leaves, named by --stamp).
+ * With --marks FILE, the wall-clock time of each Return and of the end
+ * ("enter S.US", "end S.US"), for lining the program's own trace up.
  * One line on standard output: startup_us=N rss_kib=N pss_kib=N launch1_us=N
  * ...; -1 stands for a figure that could not be taken.
  *
@@ -68,26 +70,42 @@ static int nextEvent(Display* display, XEvent* event, long timeoutMs) {
   return 1;
 }
 
+static int hasName(Display* display, Window window, const char* name) {
+  char* windowName = NULL;
+  const int matches =
+      XFetchName(display, window, &windowName) && windowName != NULL && strcmp(windowName, name) == 0;
+  if (windowName != NULL) XFree(windowName);
+  return matches;
+}
+
 /* Waits for a top-level window to be mapped: override-redirect ones (menus)
- * only when wanted, and of the given name when one is given.  Gives the time
- * the event arrived, or -1. */
+ * only when wanted, and of the given name when one is given.  Under a window
+ * manager the window of that name is put into a frame of the manager's
+ * (ReparentNotify on the root), and the frame's map is when it shows; *mapped
+ * is then the program's own window inside it.  Gives the time the event
+ * arrived, or -1. */
 static int64_t waitForMap(Display* display, Window root, const char* name, int overrideRedirect,
                           long timeoutMs, Window* mapped) {
   const int64_t deadline = nowNs() + (int64_t)timeoutMs * 1000000;
+  Window frame = None, client = None;
   for (;;) {
     const long left = (long)((deadline - nowNs()) / 1000000);
     XEvent event;
     if (left <= 0 || !nextEvent(display, &event, left)) return -1;
     const int64_t at = nowNs();
+    if (event.type == ReparentNotify && event.xreparent.event == root && event.xreparent.parent != root &&
+        (name == NULL || hasName(display, event.xreparent.window, name))) {
+      frame = event.xreparent.parent;
+      client = event.xreparent.window;
+      continue;
+    }
     if (event.type != MapNotify || event.xmap.event != root) continue;
     if (!overrideRedirect && event.xmap.override_redirect) continue;
-    if (name != NULL) {
-      char* windowName = NULL;
-      const int matches = XFetchName(display, event.xmap.window, &windowName) && windowName != NULL &&
-                          strcmp(windowName, name) == 0;
-      if (windowName != NULL) XFree(windowName);
-      if (!matches) continue;
+    if (frame != None && event.xmap.window == frame) {
+      if (mapped != NULL) *mapped = client;
+      return at;
     }
+    if (name != NULL && !hasName(display, event.xmap.window, name)) continue;
     if (mapped != NULL) *mapped = event.xmap.window;
     return at;
   }
@@ -215,10 +233,19 @@ static void endProgram(pid_t pid) {
   waitpid(pid, NULL, 0);
 }
 
+/* CLOCK_REALTIME in seconds, as strace -ttt prints it, to a file of marks. */
+static void mark(FILE* marks, const char* what) {
+  if (marks == NULL) return;
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  fprintf(marks, "%s %lld.%06ld\n", what, (long long)t.tv_sec, t.tv_nsec / 1000);
+  fflush(marks);
+}
+
 static void usage(void) {
   fprintf(stderr,
           "usage: observer [--name NAME] [--memory-after-ms MS] [--memory-again SCRIPT] [--stamp FILE] "
-          "[--launch SCRIPT]... -- "
+          "[--launch SCRIPT]... [--marks FILE] -- "
           "PROGRAM [ARGUMENT...]\n");
   exit(2);
 }
@@ -227,6 +254,7 @@ int main(int argc, char** argv) {
   const char* name = NULL;
   const char* stamp = NULL;
   const char* memoryAgain = NULL;
+  FILE* marks = NULL;
   long memoryAfterMs = 1000;
   const char* launches[MAX_LAUNCHES];
   int launchCount = 0;
@@ -245,6 +273,8 @@ int main(int argc, char** argv) {
       memoryAgain = argv[++i];
     } else if (strcmp(argv[i], "--memory-after-ms") == 0) {
       memoryAfterMs = strtol(argv[++i], NULL, 10);
+    } else if (strcmp(argv[i], "--marks") == 0) {
+      marks = fopen(argv[++i], "w");
     } else if (strcmp(argv[i], "--launch") == 0 && launchCount < MAX_LAUNCHES) {
       launches[launchCount++] = argv[++i];
     } else {
@@ -312,6 +342,7 @@ int main(int argc, char** argv) {
       unlink(stamp);
       if (!runScript(display, root, window, launches[k])) continue;
       sleepMs(100);
+      mark(marks, "enter");
       const int64_t pressedAt = nowNs();
       sendKeycode(display, enter, 1);
       XFlush(display);
@@ -326,6 +357,7 @@ int main(int argc, char** argv) {
       sleepMs(100);
     }
   }
+  mark(marks, "end");
   endProgram(pid);
 
   printf("startup_us=%ld rss_kib=%ld pss_kib=%ld", startupUs, rss, pss);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -305,39 +306,13 @@ struct DesktopIndex {
   }
 };
 
-// A set of 64-bit numbers, open addressing: the entry ids seen while an index
-// is built, far smaller than a set of strings.
-class IdSet {
- public:
-  bool insert(uint64_t id) {
-    if (id == 0) id = 1;  // 0 marks a free slot
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    size_t i = id & (slots_.size() - 1);
-    while (slots_[i] != 0) {
-      if (slots_[i] == id) return false;
-      i = (i + 1) & (slots_.size() - 1);
-    }
-    slots_[i] = id;
-    ++count_;
-    return true;
-  }
-
- private:
-  void grow() {
-    std::vector<uint64_t> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
-    count_ = 0;
-    for (uint64_t id : old)
-      if (id != 0) (void)insert(id);
-  }
-  std::vector<uint64_t> slots_;
-  size_t count_ = 0;
-};
-
 // Builds an index a step at a time: a step reads one directory entry, and
-// at most one file.  An entry's id is its path below applications/ and the
-// first directory holding an id wins, which is how a user's own entry hides
-// or overrides the system's.
+// at most one file, or does one part of the finish.  An entry's id is its
+// path below applications/ with "/" read as "-", and the first directory
+// holding an id wins, which is how a user's own entry hides or overrides the
+// system's.  The earlier directories are asked for the id itself (the same
+// path, or the flat name of the id), which costs a look-up in each per entry
+// of the later ones, usually the system's few, and holds no set of ids.
 class IndexBuilder {
  public:
   explicit IndexBuilder(std::vector<std::string> roots) : localeKeys_(messageLocaleKeys()) {
@@ -377,9 +352,7 @@ class IndexBuilder {
       return true;
     }
     if (name.size() < kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return true;
-    std::string dashedId = id;
-    std::replace(dashedId.begin(), dashedId.end(), '/', '-');
-    if (!seen_.insert(hash64(dashedId))) return true;
+    if (shadowed(id)) return true;
     if (!readEntryFile(path, buffer_)) return true;
     const ParsedEntry entry = parseDesktopEntry(buffer_, localeKeys_);
     if (!entry.program.empty()) addEntry(std::string_view(id).substr(0, id.size() - kSuffix.size()), entry);
@@ -389,9 +362,7 @@ class IndexBuilder {
   DesktopIndex finish() {
     for (const DirectoryTime& d : index_.directories)
       if (isRacyTime(d.time, now_)) index_.racy = true;
-    index_.keys.shrink_to_fit();
     index_.moreKeys.shrink_to_fit();
-    index_.names.shrink_to_fit();
     index_.nameMarks.shrink_to_fit();
     return std::move(index_);
   }
@@ -402,9 +373,36 @@ class IndexBuilder {
     int depth;
   };
 
+  // Whether a directory before the one being read has this id.
+  bool shadowed(const std::string& id) const {
+    std::string dashed = id;
+    std::replace(dashed.begin(), dashed.end(), '/', '-');
+    for (size_t earlier = 0; earlier + 1 < root_; ++earlier) {
+      const std::string& root = index_.roots[earlier];
+      if (access((root + "/" + id).c_str(), F_OK) == 0) return true;
+      if (dashed != id && access((root + "/" + dashed).c_str(), F_OK) == 0) return true;
+    }
+    return false;
+  }
+
+  // The vectors grew by doubling; what they do not use goes, one in each
+  // step, as each is a copy of up to a megabyte.
+  bool finishStep() {
+    switch (finishing_++) {
+      case 0:
+        index_.keys.shrink_to_fit();
+        return true;
+      case 1:
+        index_.names.shrink_to_fit();
+        return true;
+      default:
+        return false;
+    }
+  }
+
   bool openNextDirectory() {
     if (left_.empty()) {
-      if (root_ == index_.roots.size()) return false;
+      if (root_ == index_.roots.size()) return finishStep();
       index_.rootStarts.push_back(static_cast<uint32_t>(index_.keys.size()));
       ++root_;
       left_.push_back({"", 0});
@@ -453,7 +451,7 @@ class IndexBuilder {
   DIR* listing_ = nullptr;
   std::string relative_;
   int depth_ = 0;
-  IdSet seen_;
+  int finishing_ = 0;
   std::unordered_map<std::string, size_t> startNumbers_;
   std::string buffer_;
 };
@@ -532,20 +530,38 @@ struct Candidate {
   uint64_t order;  // the root, then the place in it
 };
 
-void addCandidates(const DesktopIndex& index, std::initializer_list<uint32_t> wanted,
-                   std::vector<Candidate>& out) {
-  auto add = [&](uint32_t entry) {
-    out.push_back({index.pathOf(entry), uint64_t(index.rootOf(entry)) << 32 | entry});
-  };
-  const uint32_t* keys = index.keys.data();
-  for (uint32_t entry = 0, n = uint32_t(index.keys.size()); entry < n; ++entry)
-    for (uint32_t key : wanted)
-      if (keys[entry] == key) {
-        add(entry);
-        break;
-      }
+// The entries whose key is one of three: the scan that every start makes,
+// four keys at a time, so that it stays a small part of a start with 50,000
+// entries.
+void findKeys(const std::vector<uint32_t>& keys, const uint32_t wanted[3], std::vector<uint32_t>& found) {
+  typedef uint32_t Lanes __attribute__((vector_size(16)));
+  const Lanes a = {wanted[0], wanted[0], wanted[0], wanted[0]};
+  const Lanes b = {wanted[1], wanted[1], wanted[1], wanted[1]};
+  const Lanes c = {wanted[2], wanted[2], wanted[2], wanted[2]};
+  auto isWanted = [wanted](uint32_t key) { return key == wanted[0] || key == wanted[1] || key == wanted[2]; };
+  const size_t n = keys.size();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Lanes lanes;
+    std::memcpy(&lanes, keys.data() + i, sizeof lanes);
+    const Lanes hits = (lanes == a) | (lanes == b) | (lanes == c);
+    uint64_t half[2];
+    std::memcpy(half, &hits, sizeof half);
+    if ((half[0] | half[1]) == 0) continue;
+    for (size_t j = i; j < i + 4; ++j)
+      if (isWanted(keys[j])) found.push_back(static_cast<uint32_t>(j));
+  }
+  for (; i < n; ++i)
+    if (isWanted(keys[i])) found.push_back(static_cast<uint32_t>(i));
+}
+
+void addCandidates(const DesktopIndex& index, const uint32_t wanted[3], std::vector<Candidate>& out) {
+  std::vector<uint32_t> found;
+  findKeys(index.keys, wanted, found);
   for (const auto& [key, entry] : index.moreKeys)
-    if (std::find(wanted.begin(), wanted.end(), key) != wanted.end()) add(entry);
+    if (key == wanted[0] || key == wanted[1] || key == wanted[2]) found.push_back(entry);
+  for (uint32_t entry : found)
+    out.push_back({index.pathOf(entry), uint64_t(index.rootOf(entry)) << 32 | entry});
 }
 
 // The one program's lookup without a current index: the entry named after it,
@@ -582,8 +598,10 @@ std::vector<ParsedEntry> entriesRunning(const std::string& path) {
   const std::string resolved = realpath(path.c_str(), buffer) ? buffer : "";
   const std::string name = baseName(path);
   std::vector<Candidate> candidates;
-  if (state.complete)
-    addCandidates(*state.complete, {programKey(path), programKey(resolved), programKey(name)}, candidates);
+  if (state.complete) {
+    const uint32_t wanted[3] = {programKey(path), programKey(resolved), programKey(name)};
+    addCandidates(*state.complete, wanted, candidates);
+  }
   if (!exact) addGuessedCandidate(roots, name, candidates);
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.order < b.order; });

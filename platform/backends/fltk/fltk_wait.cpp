@@ -43,8 +43,9 @@ bool gDisplayLost = false;
 bool gWindowDrawn = false;
 
 // Well inside the millisecond an idle slice may hold the window: the budget
-// is checked after each entry file, which takes some tens of microseconds.
-constexpr uint64_t kIndexSliceMicroseconds = 700;
+// is checked after each step, which is an entry file (some tens of
+// microseconds) or a directory's next block of names (up to a few hundred).
+constexpr uint64_t kIndexSliceMicroseconds = 400;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
