@@ -110,7 +110,7 @@ void connectSessionManager();
 void destroyToolkitWindowsAtExit();
 
 // A top-level window has been drawn: from then on the wait (fltk_wait.cpp)
-// gives idle time to the session manager's desktop-entry index.
+// gives idle time to the session service's work.
 void noteWindowDrawn();
 
 // Raise (fltk_raise.cpp).

@@ -15,9 +15,9 @@
 //   come again, so the message loops end and the settings are written as at
 //   any end.
 // - The session manager's connection (fltk_session_client.cpp).
-// Idle time, once a window has been drawn, goes to the desktop entries'
-// index, a slice of at most a millisecond before the next look at X, until
-// it is built; then the wait sleeps again.
+// Idle time, once a window has been drawn, goes to the session service's
+// work (the desktop entries' index), a slice of under a millisecond before
+// the next look at X, until it is done; then the wait sleeps again.
 #define FL_INTERNALS 1
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -31,7 +31,7 @@
 #include <cerrno>
 
 #include "platform/backends/fltk/fltk_internal.h"
-#include "platform/session/desktop_entries.h"
+#include "platform/session/idle_work.h"
 #include "platform/window/window_input.h"
 
 namespace platform::fltk {
@@ -98,7 +98,7 @@ void watchEverythingOnce() {
   (void)XSetIOErrorHandler(noteDisplayLost);
   if (fl_display != nullptr) XSetIOErrorExitHandler(fl_display, stayAfterDisplayLost, nullptr);
   connectSessionManager();
-  buildDesktopIndexWhenIdle(true);
+  startSessionIdleWork();
 }
 
 }  // namespace
@@ -123,12 +123,12 @@ bool FltkBackend::waitForInput(uint64_t deadlineMs) {
   // the program sleeps.
   Fl::flush();
   giveFocusWhenMapped();
-  if (gWindowDrawn && desktopIndexWorkPending()) advanceDesktopIndex(kIndexSliceMicroseconds);
+  if (gWindowDrawn && sessionIdleWorkPending()) doSessionIdleWork(kIndexSliceMicroseconds);
   uint64_t t = now();
   double wait = 1e20;  // FLTK waits without a limit
   if (deadlineMs != UINT64_MAX) wait = deadlineMs > t ? double(deadlineMs - t) / 1000.0 : 0.0;
   // More of the index to build: only a look at what has come.
-  if (gWindowDrawn && desktopIndexWorkPending()) wait = 0.0;
+  if (gWindowDrawn && sessionIdleWorkPending()) wait = 0.0;
   // The file chooser and the help viewer are looked at after each wake, so
   // that even their own dialogs never nest a loop of FLTK's inside the
   // core's; what changes them is always an event, which ends the wait.
