@@ -3,9 +3,10 @@
 # checked as a packager and a package checker would: the layout, the shared
 # toolkit, no installer records, the manual page, a valid desktop entry and
 # metainfo, the icons, --version and --help without a display; then the
-# staged program started by its link with a fresh home and ended by SIGTERM
-# leaves every file of its directory as it was and writes the user's
-# settings in his configuration directory.  The tester owns the staged
+# staged program started by its link with a fresh home makes no directory
+# for an Open dialog cancelled, and ended by SIGTERM leaves every file of its
+# directory as it was and writes the user's settings in his configuration
+# directory.  The tester owns the staged
 # directory and so could write it, as root could write a package's.
 #   packaged_install_test.sh BUILD_DIR SOURCE_DIR PROGRAM_DIR VERSION
 set -uo pipefail
@@ -109,6 +110,29 @@ else
     sleep 0.1
   done
   check "the staged program maps its window" test $mapped = 1
+  # File > Open shown and cancelled makes nothing, not even the directory
+  # the program keeps the user's files in.
+  named() {  # named NAME: waits up to 30 s for a window of that name
+    for _ in $(seq 300); do
+      xdotool search --name "^$1\$" 2>/dev/null | head -1 | grep . && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  gone() {  # gone NAME: waits up to 30 s until no window has that name
+    for _ in $(seq 300); do
+      xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  main=$(named Tarvo)
+  xdotool windowfocus --sync "$main" 2>/dev/null
+  xdotool key alt+f o
+  check "File > Open shows its dialog" named "Open QuickPick File"
+  xdotool key Escape
+  check "Escape cancels it" gone "Open QuickPick File"
+  check "the cancelled dialog made no directory" test ! -e "$home/.config/tarvo"
   kill -TERM "$program_pid" 2>/dev/null
   check "SIGTERM ends it with status 0" wait "$program_pid"
   program_pid=
