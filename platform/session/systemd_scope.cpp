@@ -175,6 +175,10 @@ class ScopeWorker {
       withoutManager_ = request.address;
       return;
     }
+    // The program ended before its scope was made: nothing is left to place.
+    if (reply->errorName == "System.Error.ESRCH" ||
+        reply->errorName == "org.freedesktop.DBus.Error.UnixProcessIdUnknown")
+      return;
     reportOnce(printable(reply->errorName) +
                (reply->errorText.empty() ? "" : ": " + printable(reply->errorText)));
   }

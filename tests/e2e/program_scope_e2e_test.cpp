@@ -268,8 +268,10 @@ TEST_F(ProgramScopeTest, EachStartAsksTheManagerOnceForAScopeHoldingTheStartedPr
   }
 }
 
-TEST_F(ProgramScopeTest, ARefusalLeavesTheProgramsRunningAndSaysSoInOneLine) {
-  SessionBus bus(dir.path(), "refuse");
+// A program that ended before the manager could place it (a command that
+// is done at once) is no failure to speak of.
+TEST_F(ProgramScopeTest, AProgramGoneBeforeItsScopeIsQuiet) {
+  SessionBus bus(dir.path(), "System.Error.ESRCH");
   ASSERT_TRUE(bus.managerReady());
   environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
   install("argv_recorder", "recorder");
@@ -278,10 +280,7 @@ TEST_F(ProgramScopeTest, ARefusalLeavesTheProgramsRunningAndSaysSoInOneLine) {
   start("recorder", SSF_TYPE_PM);
   ASSERT_TRUE(bus.waitForCalls(2));
   ASSERT_TRUE(requestsDone());
-  const std::string said = standardError.text();
-  standardError.restore();
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("org.freedesktop.systemd1.UnitExists"), std::string::npos) << said;
+  EXPECT_EQ(standardError.text(), "");
 }
 
 // No bus, a bus without a manager, an address that leads nowhere: the
@@ -301,6 +300,24 @@ TEST_F(ProgramScopeTest, WithoutAManagerStartsAreAsBeforeAndQuiet) {
     ASSERT_TRUE(requestsDone());
     EXPECT_EQ(standardError.text(), "");
   }
+}
+
+// The one line is the whole run's: the quiet cases above come first when
+// the tests share a process.
+TEST_F(ProgramScopeTest, ARefusalLeavesTheProgramsRunningAndSaysSoInOneLine) {
+  SessionBus bus(dir.path(), "refuse");
+  ASSERT_TRUE(bus.managerReady());
+  environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  install("argv_recorder", "recorder");
+  CapturedStandardError standardError(dir.file("stderr"));
+  start("recorder", SSF_TYPE_PM);
+  start("recorder", SSF_TYPE_PM);
+  ASSERT_TRUE(bus.waitForCalls(2));
+  ASSERT_TRUE(requestsDone());
+  const std::string said = standardError.text();
+  standardError.restore();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("org.freedesktop.systemd1.UnitExists"), std::string::npos) << said;
 }
 
 // A manager that never answers holds no start: each returns with its

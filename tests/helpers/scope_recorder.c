@@ -2,7 +2,7 @@
  * org.freedesktop.systemd1, records every StartTransientUnit call it gets
  * and answers it, as the manager does, with a job, or with an error.
  *
- *   scope_recorder RECORD [refuse|silent]
+ *   scope_recorder RECORD [refuse|silent|ERROR.NAME]
  *
  * RECORD gets "ready" once the name is owned, then per call:
  *   call <n>
@@ -10,8 +10,8 @@
  *   property <name> (every property, in order), auxiliary <count>,
  *   signature <body signature>, autostart 0|1
  * values escaped (\\ \n \t), each call flushed whole.
- * "refuse" answers org.freedesktop.systemd1.UnitExists; "silent" answers
- * nothing, as a manager that hangs. */
+ * "refuse" answers org.freedesktop.systemd1.UnitExists, a name with a dot
+ * that error; "silent" answers nothing, as a manager that hangs. */
 #define _GNU_SOURCE
 #include <dbus/dbus.h>
 #include <stdio.h>
@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
         if (strcmp(answer, "refuse") == 0) {
           reply = dbus_message_new_error(message, "org.freedesktop.systemd1.UnitExists",
                                          "Unit app-tarvo-x.scope already exists.");
+        } else if (strchr(answer, '.') != NULL) {
+          reply = dbus_message_new_error(message, answer, "No such process");
         } else if (strcmp(answer, "silent") != 0) {
           char job[64];
           const char* path = job;
