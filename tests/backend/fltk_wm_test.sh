@@ -9,7 +9,7 @@
 #
 # CASE is one of boxes, modal, extents, moves, monitors, long_box, each with
 # _bare or a window manager's name after it, boxes and long_box also with _96 or _192;
-# quiet and hostile_extents likewise.
+# quiet, hostile_extents, help_escape and pointer_keys likewise.
 set -uo pipefail
 
 case_name=$1
@@ -326,6 +326,47 @@ case "$case_name" in
     [ $((properties + configures)) -le 20 ] ||
       fail "$properties property and $configures configure events on the main window in 2 s after it settled"
     kill -0 "$tarvo_pid" 2>/dev/null || fail "the program ended"
+    ;;
+
+  help_escape_*)
+    # Escape closes the help viewer while the pointer is over the main
+    # window (the key was handed to the window under the pointer, which took
+    # it and did nothing); the keys are the main window's again after it.
+    # On a screen this large the viewer, centred, leaves the field uncovered.
+    start_x 1920x1080 96
+    start_wm
+    program_files
+    start_tarvo
+    main=$(window_named Tarvo) || fail "no main window"
+    settled "$main"
+    click_field
+    xdotool key alt+h g
+    viewer=$(window_named "Tarvo Help") || fail "no help viewer"
+    wait_for bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $viewer ]" || fail "the help viewer has not the focus"
+    xdotool key Escape
+    gone "Tarvo Help" || fail "Escape did not close the help viewer"
+    xdotool type --delay 20 nosuchprogram
+    xdotool key Return
+    window_named "Fatal Error!" >/dev/null || fail "a command typed after the help viewer did not start"
+    ;;
+
+  pointer_keys_*)
+    # The keys go to the window under the pointer (the X focus PointerRoot,
+    # which tells that window nothing, as where a window manager never
+    # focuses it): the main window answers them.
+    start_x 1024x768 96
+    start_wm
+    program_files
+    start_tarvo
+    main=$(window_named Tarvo) || fail "no main window"
+    settled "$main"
+    xdotool mousemove 0 0
+    "$other_client" --focus-pointer-root || fail "could not set the focus"
+    read -r x y w h < <(geometry "$main")
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    sleep 0.3
+    xdotool key alt+o g
+    window_named Options >/dev/null || fail "the main window did not answer Alt+O G"
     ;;
 
   hostile_extents_*)

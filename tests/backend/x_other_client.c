@@ -16,6 +16,8 @@
  *   --extents WINDOW LEFT RIGHT TOP BOTTOM
  *                           _NET_FRAME_EXTENTS of any 32-bit values, as a
  *                           broken window manager might set them
+ *   --focus-pointer-root    the X focus to PointerRoot: the keys go to the
+ *                           window under the pointer, which is told nothing
  *
  * With --count WINDOW SECONDS it counts the property changes and configure
  * events that reach the window in that time, and prints
@@ -104,6 +106,15 @@ static int setExtents(Window target, char** values) {
   return 0;
 }
 
+static int focusPointerRoot(void) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
 static double secondsNow(void) {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -165,6 +176,7 @@ int main(int argc, char** argv) {
                       (unsigned)strtoul(argv[4], NULL, 0));
   if (argc == 7 && strcmp(argv[1], "--extents") == 0)
     return setExtents((Window)strtoul(argv[2], NULL, 0), argv + 3);
+  if (argc == 2 && strcmp(argv[1], "--focus-pointer-root") == 0) return focusPointerRoot();
   if (argc == 4 && strcmp(argv[1], "--count") == 0)
     return countEvents((Window)strtoul(argv[2], NULL, 0), atof(argv[3]));
   if (argc < 5) {

@@ -339,6 +339,7 @@ bool FltkBackend::open() {
   Fl::set_font(FL_FREE_FONT + 1, "BNimbus Mono PS");
   Fl::scheme("none");
   watchFrameExtents();
+  watchKeyboardFocus();
   startStartupNotification();
   FontChoice sys = systemFont();
   fl_font(sys.face, sys.size);

@@ -8,6 +8,11 @@
 
 #include "platform/backends/fltk/fltk_internal.h"
 
+// FLTK's record of the window X last gave the focus, which its headers do
+// not declare: set before a focus of our own, it keeps FLTK from asking the
+// window manager for a focus the window has already.
+extern Fl_Window* fl_xfocus;
+
 namespace platform::fltk {
 
 namespace {
@@ -83,6 +88,35 @@ void focusWhenMapped(Fl_Window* window) {
   forgetPendingOwnFocus();
   gPendingOwnFocus = window;
   if (gPendingOwnFocus) Fl::watch_widget_pointer(gPendingOwnFocus);
+}
+
+namespace {
+
+// X can give a top-level the keyboard without FLTK hearing of it first (a
+// focus that follows the pointer sends the keys to the window under it, a
+// window manager may never focus a window): FLTK would then hand the keys to
+// the window it believes has the focus, or to none.  A key delivered to a
+// top-level makes it FLTK's focus before FLTK dispatches the key, and the
+// core's active window.
+int followKeyboard(void* event, void*) {
+  auto* e = static_cast<XEvent*>(event);
+  if ((e->type != KeyPress && e->type != KeyRelease) || Fl::grab() || Fl::modal()) return 0;
+  for (auto& [hwnd, top] : gTops) {
+    if (!top->shown() || fl_xid(top.get()) != e->xkey.window) continue;
+    if (fl_xfocus != top.get()) {
+      // Set first, so that FLTK does not ask the window manager for it.
+      fl_xfocus = top.get();
+      top->take_focus();
+    }
+    break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void watchKeyboardFocus() {
+  Fl::add_system_handler(followKeyboard, nullptr);
 }
 
 void focusCoreWindow() {

@@ -142,7 +142,15 @@ int TopWindow::handle(int event) {
       reportKey(event);
       return 1;
     case FL_SHORTCUT:
-      return 1;
+      // A key no widget took.  One that X delivered to this window is the
+      // core's, whatever FLTK believes has the focus.  One delivered to
+      // another window (the help viewer, the file chooser) is that window's,
+      // even when this one is under the pointer: FLTK closes it with Escape.
+      if (fl_xevent && fl_xevent->type == KeyPress && fl_xevent->xkey.window == fl_xid(this)) {
+        reportKey(FL_KEYDOWN);
+        return 1;
+      }
+      return 0;
     case FL_PASTE:
       // Text offered by another program for a paste the core asked for.
       deliverPaste();

@@ -95,6 +95,8 @@ void syncPullDowns(bool redraw);
 // Focus (fltk_focus.cpp).
 void giveFocusWhenMapped();
 void forgetFocusOf(HWND hwnd);
+// Makes a top-level that X delivers a key to FLTK's focus.
+void watchKeyboardFocus();
 
 // Pastes (fltk_selection.cpp): the text another program offered, to the
 // window that asked for it.
