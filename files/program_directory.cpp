@@ -71,9 +71,14 @@ bool programFileFor(Purpose purpose, const char* baseName, const char* extension
   if (keptBesideProgram(directoryOf(besideProgram))) return true;
 
   const std::string configDirectory = userConfigDirectory();
-  // Nowhere else to go: the file beside the program, whose save then fails
-  // and says so.
-  if (configDirectory.empty()) return true;
+  if (configDirectory.empty()) {
+    // Nowhere else to go: the file beside the program, whose save then fails
+    // and says so.  A packaged install's defaults are read but never
+    // written, also by a user (root) who could: no file to write at all.
+    if (purpose == Purpose::reading || !holdsInstalledDefaults(directoryOf(besideProgram))) return true;
+    path[0] = '\0';
+    return false;
+  }
   const std::string name = besideProgram.substr(besideProgram.find_last_of("\\/") + 1);
   const std::string inConfig = configDirectory + "/" + name;
   if (purpose == Purpose::reading) {
