@@ -2,6 +2,7 @@
 // library, the placement by screen size, the exit codes.
 #include <filesystem>
 
+#include "platform/window/window_input.h"
 #include "tests/ui_test_support.h"
 #include "ui/placement.h"
 
@@ -276,6 +277,52 @@ TEST_F(UiStartUpTest, NoMessageQueueEndsWithStatusOneAndNoBox) {
   EXPECT_EQ(recordedExitStatus(), 1);
   EXPECT_EQ(boxes(), std::vector<Box>{});
   EXPECT_EQ(appState.frameWindow, 0u);
+}
+
+// Another start of the program asks this one to come forward (the desktop
+// backend hears it on the display): the frame comes up active with the
+// keyboard in the command field, so that what the user types next is a
+// command; a dialog that is open keeps the keyboard instead.
+TEST_F(UiStartUpTest, ASecondStartBringsTheWindowForwardWithTheKeyboardInTheCommandField) {
+  writeQuickPickFile(QuickPickTable{});
+  writeSettingsFile(0, 30, 0);
+  HWND activeBefore = 0, focus = 0, active = 0, top = 0, dialog = 0, focusInDialog = 0, activeInDialog = 0;
+  std::string typed;
+  hl::scheduleOutsideModals([] { platform::inputActivate(appState.frameWindow, false); });
+  hl::schedule([&] {
+    activeBefore = hl::activeWindow();
+    platform::inputComeForward();
+  });
+  hl::schedule([&] {
+    focus = hl::focusWindow();
+    active = hl::activeWindow();
+    top = hl::zOrder().front();
+    hl::typeText("xterm");
+  });
+  hl::schedule([&] {
+    typed = hl::windowText(appState.entryField);
+    (void)hl::chooseMenuItem(IDM_GENERALOPTIONS);
+  });
+  hl::scheduleInModal(IDD_GENERALOPTIONS, [&] {
+    dialog = hl::openModal()->window;
+    platform::inputActivate(dialog, false);
+    platform::inputComeForward();
+  });
+  hl::scheduleInModal(IDD_GENERALOPTIONS, [&] {
+    activeInDialog = hl::activeWindow();
+    focusInDialog = hl::focusWindow();
+    hl::pressKey(VK_ESC);
+  });
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(activeBefore, 0u);
+  EXPECT_EQ(active, appState.frameWindow);
+  EXPECT_EQ(top, appState.frameWindow);
+  EXPECT_EQ(focus, appState.entryField);
+  EXPECT_EQ(typed, "xterm");
+  EXPECT_NE(dialog, 0u);
+  EXPECT_EQ(activeInDialog, dialog);
+  EXPECT_NE(focusInDialog, appState.entryField);
+  EXPECT_EQ(boxes(), std::vector<Box>{});
 }
 
 }  // namespace

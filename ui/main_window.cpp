@@ -187,6 +187,10 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_APPLYFLOAT:
       applyFloatSettings(hwnd);
       return 0;
+    case WM_COMEFORWARD:
+      // Another start found this one: what the user types next is a command.
+      if (appState.entryField != 0) WinSetFocus(HWND_DESKTOP, appState.entryField);
+      return 0;
     case WM_COMMAND:
       runMenuCommand(hwnd, SHORT1FROMMP(mp1));
       return 0;

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "files/program_directory.h"
 #include "launch/command_history.h"
 #include "platform/api/pm_help.h"
 #include "platform/api/pm_win.h"
@@ -99,6 +101,18 @@ void tearDown() {
   WinTerminate(appState.anchorBlock);
 }
 
+// Two starts share their settings when they write the same directory; the
+// name is compared with its symbolic links resolved, where it exists yet.
+std::string instanceKey() {
+  const std::string directory = settingsDirectory();
+  if (directory.empty()) return directory;
+  char* resolved = realpath(directory.c_str(), nullptr);
+  if (resolved == nullptr) return directory;
+  std::string key(resolved);
+  std::free(resolved);
+  return key;
+}
+
 }  // namespace
 
 void setExitFunction(ExitFunction function) {
@@ -107,6 +121,12 @@ void setExitFunction(ExitFunction function) {
 
 int runTarvo(const platform::ResourceModule& resources) {
   platform::registerProgramResources(resources);
+
+  // A Tarvo that keeps its settings in the same files runs already on this
+  // display: it comes forward in place of a second window, which would undo
+  // its changes to the files when it ended.  This start has made nothing
+  // and written nothing.
+  if (!WinClaimInstance(instanceKey().c_str())) return 0;
 
   appState.anchorBlock = WinInitialize(0);
   if (appState.anchorBlock == 0) {

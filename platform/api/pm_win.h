@@ -428,3 +428,19 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Message boxes: modal, answered with an MBID_ value.
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                     ULONG flStyle);
+
+// One running copy of a program per desktop and key (beyond the original
+// platform, whose programs were started from a window list that showed the
+// running one).  Called before WinInitialize, so that a start that is not
+// needed ends before it has paid for the display's set-up: TRUE when this
+// start is the one that runs (it holds the key on its display until it ends,
+// and when a later start asks, the core raises and activates its first main
+// window, or the modal window that blocks it, and sends WM_COMEFORWARD to
+// the main window's client); FALSE when another copy holds the key and has
+// been asked to come forward, and this start should end.  TRUE as well for
+// an empty key, without a display (WinInitialize then fails as it would),
+// and on a backend whose display nobody shares (headless).
+BOOL WinClaimInstance(PCSZ pszKey);
+// To the client of the main window a later start brought forward, after the
+// frame was raised and before it is activated: where the keyboard should be.
+#define WM_COMEFORWARD 0x0F60

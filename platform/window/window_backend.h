@@ -78,6 +78,20 @@ class WindowBackend {
   // naming it.
   virtual bool open() { return true; }
 
+  // The instance key of WinClaimInstance on this display, asked before
+  // open (a backend may open its connection for it, and open then goes on
+  // with that one): true when this program is the one that runs, or when
+  // there is no display to ask; false when another holds the key and was
+  // asked to come forward.  A backend whose display nobody else shares has
+  // nothing to ask.  Once claimed, a request from another start reaches the
+  // core through inputComeForward.
+  virtual bool claimInstance(const char* /*key*/) { return true; }
+  // Brings a top-level to the top with the keyboard, for the request from
+  // the desktop that inputComeForward reported (with that request's time,
+  // where the backend has one), even when the core held it active all
+  // along and nothing changed in the core.
+  virtual void presentWindow(HWND topLevel) { activeChanged(topLevel); }
+
   // A window came into being.  Everything a backend needs to create its own
   // counterpart is known by then: kind, parent, owner, dialog flag, style,
   // id, text, geometry, icon and presentation parameters.  Called for every

@@ -196,9 +196,10 @@ inline constexpr ULONG WMP_INPUTENDREQUEST = 0x0F40;   // the desktop asks the p
 inline constexpr ULONG WMP_INPUTSAVEREQUEST = 0x0F41;  // mp1, mp2: the function and data told when done
 inline constexpr ULONG WMP_SAVEAPPLICATIONS =
     0x0F42;  // mp1, mp2: as WMP_INPUTSAVEREQUEST; the saves, then done
+inline constexpr ULONG WMP_INPUTCOMEFORWARD = 0x0F43;  // another start asked this one to come forward
 inline bool isInputMessage(ULONG msg) {
   return (msg >= WMP_INPUTKEY && msg <= WMP_INPUTHELPCLOSED) || msg == WMP_INPUTENDREQUEST ||
-         msg == WMP_INPUTSAVEREQUEST;
+         msg == WMP_INPUTSAVEREQUEST || msg == WMP_INPUTCOMEFORWARD;
 }
 // Turns an input message into the message to deliver (true), or acts on it
 // itself or drops it (false).

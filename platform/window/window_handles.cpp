@@ -131,6 +131,11 @@ BOOL WinTerminate(HAB hab) {
   return TRUE;
 }
 
+BOOL WinClaimInstance(PCSZ pszKey) {
+  if (pszKey == nullptr || *pszKey == '\0') return TRUE;
+  return windowBackend().claimInstance(pszKey) ? TRUE : FALSE;
+}
+
 ERRORID WinGetLastError(HAB) {
   ERRORID e = coreState().lastError;
   coreState().lastError = 0;

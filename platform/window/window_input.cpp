@@ -125,6 +125,45 @@ void activateByWindowManager(HWND topLevel) {
   activateWindow(topLevel);
 }
 
+// Another start asked the program to come forward: the first main window
+// (a top-level frame that is no dialog, the topmost of them) is shown and
+// raised with what it owns; the program is told so that it can put the
+// keyboard where it wants it, and the window is activated.  A modal window
+// that blocks it takes the activation instead, as a click on the frame
+// would give it.  The backend is told in any case, as the desktop's focus
+// may lie with another program while the core still holds its window
+// active.
+void comeForward() {
+  Core& c = coreState();
+  HWND main = 0;
+  for (HWND top : c.desktop.children) {
+    const Window* w = findRealWindow(top);
+    if (w != nullptr && w->kind == WindowKind::Frame && !w->isDialog && w->client != 0) {
+      main = top;
+      break;
+    }
+  }
+  if (main == 0) return;
+  endMenuMode();
+  if (!WinIsWindowVisible(main)) WinShowWindow(main, TRUE);
+  raiseWindow(main);
+  if (isInputBlocked(main)) {
+    for (auto it = c.modals.rbegin(); it != c.modals.rend(); ++it)
+      if (!(*it)->dismissed && isRealWindow((*it)->window)) {
+        raiseWindow((*it)->window);
+        activateWindow((*it)->window);
+        windowBackend().presentWindow((*it)->window);
+        return;
+      }
+    return;
+  }
+  if (const Window* w = findRealWindow(main); w != nullptr && findRealWindow(w->client) != nullptr)
+    WinSendMsg(w->client, WM_COMEFORWARD, MPVOID, MPVOID);
+  if (!isRealWindow(main)) return;
+  activateWindow(main);
+  windowBackend().presentWindow(main);
+}
+
 // The window manager gave the activation to another program: the frame
 // loses it and the focus, and gets the focus back where it was when it is
 // activated again.
@@ -240,6 +279,9 @@ bool translateInput(QMSG& q) {
     case WMP_INPUTSAVEREQUEST:
       postSaveApplication(q.mp1, q.mp2);
       return false;
+    case WMP_INPUTCOMEFORWARD:
+      comeForward();
+      return false;
     case WMP_INPUTACTIVATE:
       if (!isRealWindow(hwnd) || findWindow(hwnd)->parent != HWND_DESKTOP) return false;
       if (LONGFROMMP(q.mp1))
@@ -323,6 +365,10 @@ void inputMenuEnd() {
 
 void inputCloseRequest(HWND topLevel) {
   postInput(topLevel, WMP_INPUTCLOSE);
+}
+
+void inputComeForward() {
+  postInput(0, WMP_INPUTCOMEFORWARD);
 }
 
 void inputActivate(HWND topLevel, bool active) {

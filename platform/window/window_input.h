@@ -74,6 +74,11 @@ void inputEndRequest();
 // when a window answered it with nonzero (what it keeps could not be saved).
 void inputSaveRequest(void (*done)(void*, bool saved), void* data);
 
+// Another start of the program asked this one to come forward
+// (WinClaimInstance): its first main window comes up with the keyboard, or
+// the modal window that blocks it.
+void inputComeForward();
+
 // The window manager activated or deactivated a top-level window.
 void inputActivate(HWND topLevel, bool active);
 

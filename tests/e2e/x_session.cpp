@@ -183,6 +183,24 @@ std::string XServer::windowName(XWindowId window) const {
 }
 
 std::optional<XWindowId> XServer::findWindow(const std::string& name) const {
+  std::vector<XWindowId> all = findWindows(name);
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+XWindowId XServer::topLevelOf(XWindowId window) const {
+  Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  for (;;) {
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return window;
+    if (children) XFree(children);
+    children = nullptr;
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+std::vector<XWindowId> XServer::findWindows(const std::string& name) const {
   XSync(display_, False);
   // Under a window manager a top-level is reparented into its frame: the
   // client window is found inside the frames.
@@ -201,9 +219,10 @@ std::optional<XWindowId> XServer::findWindow(const std::string& name) const {
     if (children) XFree(children);
     return found;
   };
+  std::vector<XWindowId> all;
   for (XWindowId w : stackingOrder())
-    if (auto found = search(w, desktop_.windowManager ? 3 : 0)) return found;
-  return std::nullopt;
+    if (auto found = search(w, desktop_.windowManager ? 3 : 0)) all.push_back(*found);
+  return all;
 }
 
 std::optional<XWindowId> XServer::waitForWindow(const std::string& name,
@@ -328,6 +347,9 @@ TarvoRun::TarvoRun(const XServer& x) : x_(x) {
   environment["XDG_DATA_HOME"] = home_ + "/.local/share";
   environment["PATH"] = std::string(TARVO_TEST_HELPERS_DIR) + ":/usr/bin:/bin";
 }
+
+TarvoRun::TarvoRun(const XServer& x, const TarvoRun& first)
+    : environment(first.environment), x_(x), programDir_(first.programDir_), home_(first.home_) {}
 
 TarvoRun::~TarvoRun() {
   if (running()) {

@@ -65,6 +65,11 @@ class XServer {
   std::vector<XWindowId> stackingOrder() const;
   std::string windowName(XWindowId window) const;
   std::optional<XWindowId> findWindow(const std::string& name) const;
+  // Every mapped top-level window with this name, bottom to top.
+  std::vector<XWindowId> findWindows(const std::string& name) const;
+  // The child of the root window that holds a window (its window manager's
+  // frame, or itself), as stackingOrder lists it.
+  XWindowId topLevelOf(XWindowId window) const;
   // Waits for a mapped top-level window with this name.
   std::optional<XWindowId> waitForWindow(const std::string& name,
                                          std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
@@ -113,6 +118,9 @@ class XServer {
 class TarvoRun {
  public:
   explicit TarvoRun(const XServer& x);
+  // Another start of the program of first (its program directory, home and
+  // environment), on this server.
+  TarvoRun(const XServer& x, const TarvoRun& first);
   ~TarvoRun();
   TarvoRun(const TarvoRun&) = delete;
   TarvoRun& operator=(const TarvoRun&) = delete;

@@ -312,7 +312,9 @@ void readToolkitOptions() {
 
 bool FltkBackend::open() {
   const char* name = std::getenv("DISPLAY");
-  Display* d = XOpenDisplay(nullptr);
+  // The instance's claim opened it already where the program asked.
+  Display* d = takeEarlyDisplay();
+  if (d == nullptr) d = XOpenDisplay(nullptr);
   if (d == nullptr) {
     std::fprintf(stderr, "tarvo: cannot open display \"%s\"\n", name ? name : "");
     return false;

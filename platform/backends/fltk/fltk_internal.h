@@ -12,6 +12,7 @@
 //   fltk_wait.cpp       the clock and the wait for the next event
 //   fltk_raise.cpp      raising a top-level with the windows it owns
 //   fltk_startup.cpp    startup notification for the programs started
+//   fltk_instance.cpp   one running program per display and settings
 //   fltk_backend.cpp    the backend object, and the file dialog and help
 //                       viewer handed on to fltk_dialogs.cpp
 #pragma once
@@ -21,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backends/fltk/fltk_backend.h"
@@ -30,6 +32,8 @@ namespace platform::fltk {
 class FltkBackend final : public WindowBackend {
  public:
   bool open() override;
+  bool claimInstance(const char* key) override;
+  void presentWindow(HWND topLevel) override;
   void windowCreated(HWND hwnd) override;
   void windowDestroyed(HWND hwnd) override;
   void windowChanged(HWND hwnd, WindowChange what) override;
@@ -121,5 +125,12 @@ void raiseWithOwned(HWND hwnd);
 // Startup notification (fltk_startup.cpp): installs the session manager's
 // notifier and notes the time of each key press and click.
 void startStartupNotification();
+// The display connection WinClaimInstance opened (fltk_instance.cpp), for
+// open to go on with; null when there is none.
+Display* takeEarlyDisplay();
+
+// Ends a sequence that is not ours to watch ("remove:"): the one this start
+// was launched with, when it shows no window.
+void endStartupSequence(const std::string& id);
 
 }  // namespace platform::fltk

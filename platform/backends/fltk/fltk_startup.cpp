@@ -185,6 +185,11 @@ class DisplayStartupNotifier final : public StartupNotifier {
 
 }  // namespace
 
+void endStartupSequence(const std::string& id) {
+  sendMessage(startupMessageText("remove", {{"ID", id}}));
+  XFlush(fl_display);
+}
+
 void startStartupNotification() {
   static DisplayStartupNotifier notifier;
   Fl::add_system_handler(noteStartupEvents, nullptr);
