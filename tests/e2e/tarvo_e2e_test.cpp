@@ -584,12 +584,17 @@ TEST_F(TarvoEndToEnd, TheSystemFontsWidthIsRememberedAndADamagedCacheMeasuredAga
   EXPECT_EQ(text(), remembered);
   EXPECT_EQ(fs::last_write_time(widths), writtenAt);
 
+  // The key's line ends in its newline.  Damaged: junk and a width of five
+  // digits; a width of three digits that no font of the system font's size has,
+  // which would lay About out larger than the server gives a window.
   const std::string key = remembered.substr(remembered.find(' ') + 1);
-  writeBytes(widths,
-             Bytes(reinterpret_cast<const unsigned char*>("\0\0junk\n"), 7) +
-                 Bytes(reinterpret_cast<const unsigned char*>(("99999 " + key).data()), 6 + key.size()));
-  EXPECT_EQ(aboutBoxSize(), measured);
-  EXPECT_EQ(text().substr(0, remembered.size()), remembered);
+  const std::string junk("\0\0junk\n", 7);
+  for (const std::string& damaged : {junk + "99999 " + key, "999 " + key}) {
+    SCOPED_TRACE(damaged.substr(0, 12));
+    writeBytes(widths, Bytes(reinterpret_cast<const unsigned char*>(damaged.data()), damaged.size()));
+    EXPECT_EQ(aboutBoxSize(), measured);
+    EXPECT_EQ(text().substr(0, remembered.size()), remembered);
+  }
 }
 
 }  // namespace

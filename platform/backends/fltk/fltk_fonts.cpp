@@ -31,6 +31,7 @@
 #include "platform/filesys/file_system.h"
 #include "platform/filesys/small_file.h"
 #include "platform/text/code_page_text.h"
+#include "platform/text/font_width_cache.h"
 
 namespace platform::fltk {
 
@@ -77,46 +78,10 @@ std::string widthCachePath() {
   return directory.empty() ? directory : directory + "/font-widths";
 }
 
-// The width on the line of this key: "WIDTH KEY".  A line that does not
-// read so (a damaged file) is passed over.
-std::optional<LONG> widthOnLine(std::string_view line, std::string_view key) {
-  const size_t blank = line.find(' ');
-  if (blank == std::string_view::npos || blank == 0 || blank > 3 || line.substr(blank + 1) != key)
-    return std::nullopt;
-  LONG width = 0;
-  for (char c : line.substr(0, blank)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    width = width * 10 + (c - '0');
-  }
-  if (width < 1) return std::nullopt;
-  return width;
-}
-
-std::vector<std::string_view> linesOf(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) {
-    const size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) break;  // a last line without its end was cut
-    lines.push_back(bytes.substr(0, end));
-    bytes.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
-// The new line first, then the others it leaves room for.  A cache that
-// cannot be written costs a measurement at the next start, nothing more.
-void rememberWidth(const std::string& path, const std::vector<std::string_view>& lines,
-                   const std::string& key, LONG width) {
-  std::string bytes = std::to_string(width) + " " + key + "\n";
-  size_t kept = 1;
-  for (std::string_view line : lines) {
-    if (kept == kMostFontsRemembered) break;
-    const size_t blank = line.find(' ');
-    if (blank == std::string_view::npos || line.substr(blank + 1) == key) continue;
-    bytes.append(line);
-    bytes += '\n';
-    ++kept;
-  }
+// A cache that cannot be written costs a measurement at the next start,
+// nothing more.
+void rememberWidth(const std::string& path, const std::string& text, const std::string& key, LONG width) {
+  const std::string bytes = fontWidthCacheWith(text, key, width, kMostFontsRemembered);
   if (!makeDirectories(path.substr(0, path.rfind('/')))) return;
   (void)replaceFileContents(path.c_str(), bytes.data(), ULONG(bytes.size()));
 }
@@ -129,11 +94,10 @@ LONG averageCharWidthOfCurrentFont() {
   std::string bytes;
   bool cut = false;
   if (!path.empty() && readSmallFile(path.c_str(), kMostCacheBytes, &bytes, &cut) != NO_ERROR) bytes.clear();
-  const std::vector<std::string_view> lines = linesOf(bytes);
-  for (std::string_view line : lines)
-    if (std::optional<LONG> width = widthOnLine(line, key)) return *width;
+  // A width no font of this size has is measured again (font_width_cache.h).
+  if (std::optional<long> width = cachedFontWidth(bytes, key, fl_size())) return LONG(*width);
   const LONG width = LONG(fl_width(kSample) / (sizeof kSample - 1) + 0.5);
-  if (!path.empty()) rememberWidth(path, lines, key, width);
+  if (!path.empty()) rememberWidth(path, bytes, key, width);
   return width;
 }
 
