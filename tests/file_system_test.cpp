@@ -214,6 +214,54 @@ TEST(FileReplacementTest, WritesThroughSymbolicLinks) {
   EXPECT_EQ(testing_files::entriesIn(dir.file("real")), 1u);
 }
 
+// A link as the final name is followed only when it is the user's own in a
+// directory that is neither writable by all nor sticky; elsewhere (a link
+// another user put in /tmp) the save is refused and the link and its target
+// stay.  The other user's links need root to be made.
+TEST(FileReplacementTest, FollowsOnlyTheUsersOwnLinksInADirectoryOfHisOwn) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("shared"));
+  std::filesystem::create_directory(dir.file("private"));
+  ASSERT_EQ(chmod(dir.file("shared").c_str(), 01777), 0);
+  const std::string target = dir.file("target");
+  const uid_t other = geteuid() == 0 ? 65534 : geteuid();
+  const struct {
+    const char* what;
+    const char* link;  // made to lead to target (or, dangling, to "new" beside it)
+    bool othersLink;
+    bool dangling;
+    APIRET rc;
+  } rows[] = {
+      {"another user's link in a sticky directory open to all", "shared/link", true, false,
+       ERROR_ACCESS_DENIED},
+      {"the user's own link there", "shared/own", false, false, ERROR_ACCESS_DENIED},
+      {"another user's link in the user's own directory", "private/theirs", true, false, ERROR_ACCESS_DENIED},
+      {"the user's own link in his own directory", "private/own", false, false, NO_ERROR},
+      {"the user's own dangling link in his own directory", "private/dangling", false, true, NO_ERROR},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.othersLink && geteuid() != 0) continue;  // only root can give a link away
+    writeBytes(target, oldContents);
+    const std::string link = dir.file(row.link), leadsTo = row.dangling ? dir.file("new") : target;
+    ASSERT_EQ(symlink(leadsTo.c_str(), link.c_str()), 0);
+    if (row.othersLink) {
+      ASSERT_EQ(lchown(link.c_str(), other, other), 0);
+    }
+    std::string resolved;
+    EXPECT_EQ(platform::resolveSaveTarget(link.c_str(), &resolved), row.rc);
+    EXPECT_EQ(replace(link, newContents), row.rc);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    if (row.rc == NO_ERROR) {
+      EXPECT_EQ(resolved, leadsTo);
+      EXPECT_EQ(readBytes(leadsTo), newContents);
+    } else {
+      EXPECT_EQ(readBytes(target), oldContents);
+    }
+  }
+  EXPECT_EQ(testing_files::entriesIn(dir.file("shared")), geteuid() == 0 ? 2u : 1u);
+}
+
 TEST(FileReplacementTest, RefusesWhatCannotBeReplacedAsAFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("directory"));

@@ -1,5 +1,7 @@
 // The File menu: Open rewrites the QuickPick items from the file read, Save
 // as writes the table and leaves the menu alone.
+#include <sys/stat.h>
+
 #include "tests/ui_test_support.h"
 
 namespace ui_test {
@@ -59,6 +61,30 @@ TEST_F(UiFileMenuTest, SaveAsWritesTheTableAndOnlySaveAsDoes) {
   QuickPickTable stored{};
   stored.entries[0] = makeEntry("Default one", "/bin/one", "", 0);
   EXPECT_EQ(readBytes(programFile("DEFAULT.QP")), testing_files::textModeForm(tableImage(stored)));
+}
+
+// A link that another user put in a directory open to all (as in /tmp),
+// leading to a file of the user's: Save as onto it says the file was not
+// saved, and the file it leads to keeps its bytes.  Only root can give the
+// link to another user.
+TEST_F(UiFileMenuTest, SaveAsOntoAnotherUsersLinkInASharedDirectoryLeavesItsTarget) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to be made";
+  const std::string shared = programFile("shared"), link = shared + "/LINK.QP", victim = programFile("MINE");
+  ASSERT_TRUE(std::filesystem::create_directory(shared));
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const Bytes mine = testing_files::bytesOf({'m', 'i', 'n', 'e'});
+  testing_files::writeBytes(victim, mine);
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  hl::scheduleOutsideModals([&] {
+    platform::queueFileDialogAnswer({true, true, link});
+    hl::chooseMenuItem(IDM_SAVEAS);
+  });
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(readBytes(victim), mine);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(boxes(), (std::vector<Box>{{"Error saving QuickPick file '" + link + "'. The file was not saved.",
+                                        "Save QuickPick File", 0, MB_OK | MB_ERROR}}));
 }
 
 }  // namespace

@@ -66,21 +66,51 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The file that writing to path would reach: path with every symbolic link
-// along the final name followed.  A target that does not exist yet is fine.
-APIRET resolveLinks(const char* path, std::string* target) {
+// A symbolic link as the final name is followed by our own code only where
+// no other user can have put it there or swapped it: the link is the user's
+// own (by effective uid), and its directory is neither writable by everyone
+// nor sticky.  That is the kernel's protected-symlinks rule made stricter and
+// made ours, whatever the sysctl says and for root too: in a shared directory
+// such as /tmp another user's link would otherwise send the user's save (and
+// a root's) onto any file the user can write.  A link the rule refuses is
+// not replaced by a plain file either (in a sticky directory that would fail
+// anyway): the save is refused with ERROR_ACCESS_DENIED and the link and its
+// target stay as they were.  The links of the directories on the way are the
+// kernel's to follow and to judge.  A followed link whose target does not
+// exist yet has the file made there, as an open for writing would.
+// A group-writable directory is not refused: another member's link is not
+// the user's own, and a hard link to one of the user's links needs the
+// kernel's protected-hardlinks rule off.
+APIRET checkLinkMayBeFollowed(const std::string& link, const struct stat& linkStatus) {
+  if (linkStatus.st_uid != geteuid()) return ERROR_ACCESS_DENIED;
+  struct stat directory;
+  if (fileSystemCalls().fstatat(AT_FDCWD, directoryOf(link).c_str(), &directory, 0) != 0)
+    return errorFromErrno(errno);
+  if ((directory.st_mode & (S_IWOTH | S_ISVTX)) != 0) return ERROR_ACCESS_DENIED;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+APIRET resolveSaveTarget(const char* path, std::string* target) {
+  if (path == nullptr) return ERROR_INVALID_PARAMETER;
   FileSystemCalls& calls = fileSystemCalls();
   std::string current = path;
   for (int followed = 0; followed <= MAX_LINKS_FOLLOWED; ++followed) {
+    struct stat status;
+    if (calls.fstatat(AT_FDCWD, current.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return errorFromErrno(errno);
+      *target = current;
+      return NO_ERROR;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      *target = current;
+      return NO_ERROR;
+    }
+    if (APIRET rc = checkLinkMayBeFollowed(current, status); rc != NO_ERROR) return rc;
     char link[4096];
     const ssize_t length = calls.readlink(current.c_str(), link, sizeof link);
-    if (length < 0) {
-      if (errno == EINVAL || errno == ENOENT) {
-        *target = current;
-        return NO_ERROR;
-      }
-      return errorFromErrno(errno);
-    }
+    if (length < 0) return errorFromErrno(errno);
     if (static_cast<size_t>(length) >= sizeof link) return ERROR_FILENAME_EXCED_RANGE;
     const std::string text(link, static_cast<size_t>(length));
     if (text.empty()) return ERROR_FILE_NOT_FOUND;
@@ -88,6 +118,8 @@ APIRET resolveLinks(const char* path, std::string* target) {
   }
   return ERROR_PATH_NOT_FOUND;
 }
+
+namespace {
 
 void finishWithoutRename(FileReplacement* r) {
   FileSystemCalls& calls = fileSystemCalls();
@@ -298,7 +330,7 @@ APIRET beginFileReplacement(const char* path, FileReplacement* r, ULONG newFileM
   if (*path == '\0') return ERROR_FILE_NOT_FOUND;
   FileSystemCalls& calls = fileSystemCalls();
 
-  APIRET rc = resolveLinks(path, &r->targetPath);
+  APIRET rc = resolveSaveTarget(path, &r->targetPath);
   if (rc != NO_ERROR) return rc;
 
   // The new file gets the old one's permission bits, or those of any new

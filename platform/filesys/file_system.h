@@ -22,8 +22,9 @@ APIRET closeFile(FileHandle file);
 // A replacement in progress: the new contents go to a temporary file in the
 // target's directory, and only a commit that has written and synced all of
 // them renames it over the target.  Until then, and after any failure, the
-// target is exactly as it was.  A symbolic link is written through: the file
-// it leads to is replaced, the link stays.  The fields belong to the platform.
+// target is exactly as it was.  A symbolic link that may be followed
+// (resolveSaveTarget) is written through: the file it leads to is replaced,
+// the link stays.  The fields belong to the platform.
 //
 // Where the file system has unnamed files (O_TMPFILE), the temporary file has
 // no name until the commit links it in just before the rename, so a process
@@ -57,6 +58,15 @@ APIRET writeFileReplacement(FileReplacement* replacement, const void* data, ULON
 APIRET commitFileReplacement(FileReplacement* replacement);
 // Removes the temporary file; the target stays as it was.
 void abandonFileReplacement(FileReplacement* replacement);
+
+// The file that a replacement of path writes: path itself, or, where path is
+// a symbolic link, the file it leads to, when the link may be followed.  A
+// link is followed only when it is the user's own and its directory is
+// neither writable by everyone nor sticky (the kernel's protected-symlinks
+// rule, stricter and applied whatever the sysctl says); any other link as
+// the final name refuses the save (ERROR_ACCESS_DENIED) and stays, with its
+// target, as it was.
+APIRET resolveSaveTarget(const char* path, std::string* target);
 
 // All of it at once.
 APIRET replaceFileContents(const char* path, const void* data, ULONG size, ULONG newFileMode = 0666);

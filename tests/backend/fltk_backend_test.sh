@@ -874,6 +874,18 @@ case "$case_name" in
     expect_texts "$question" "$dir/file_question.png" "" "exists.QP already exists." "Replace it?" Yes No
     stop_probe
 
+    # A link of the user's own that the save follows: the question names the
+    # file that is replaced.
+    : >"$work/real.QP"
+    ln -s real.QP "$work/link.QP"
+    start_probe --file save --file-name "$work/link.QP"
+    chooser=$(window_named "Save As") || fail "no Save As dialog"
+    wait_focus "$chooser" || fail "the file dialog has not the focus"
+    question=$(save_over_existing "$chooser") || fail "no question before replacing through a link"
+    expect_texts "$question" "$dir/file_question_link.png" "" "link.QP is a link to real.QP." "Replace real.QP?" \
+      Yes No
+    stop_probe
+
     start_probe --help
     expect_line '^help shown$'
     viewer=$(window_named "Tarvo Help") || fail "no help viewer"

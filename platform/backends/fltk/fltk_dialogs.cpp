@@ -23,6 +23,7 @@
 
 #include "platform/api/pm_win.h"
 #include "platform/backends/fltk/fltk_backend.h"
+#include "platform/filesys/file_system.h"
 #include "platform/filesys/home_directory.h"
 #include "platform/window/window_input.h"
 
@@ -307,11 +308,20 @@ void pollFileChooser() {
       } else if (p.request.save && stat(chosen.c_str(), &st) == 0) {
         p.step = PendingChooser::Step::AskReplace;
         // The name first and on a line of its own: a long directory can only
-        // run out at the right where it stands last.
-        const size_t slash = chosen.rfind('/');
-        const std::string name = chosen.substr(slash + 1), directory = chosen.substr(0, slash + 1);
+        // run out at the right where it stands last.  A link that the save
+        // follows is named with the file it replaces, which is what the
+        // answer decides about; one it refuses to follow fails the save.
+        std::string replaced = chosen;
+        if (platform::resolveSaveTarget(chosen.c_str(), &replaced) != NO_ERROR) replaced = chosen;
+        const size_t slash = replaced.rfind('/');
+        const std::string name = replaced.substr(slash + 1), directory = replaced.substr(0, slash + 1);
+        const std::string link = chosen.substr(chosen.rfind('/') + 1);
         p.question = std::make_unique<Question>(
-            "Save As", name + " already exists.\nReplace it?\n\nIn " + directory, true);
+            "Save As",
+            (replaced == chosen ? name + " already exists.\nReplace it?"
+                                : link + " is a link to " + name + ".\nReplace " + name + "?") +
+                "\n\nIn " + directory,
+            true);
       } else {
         finishChooser(true, chosen);
       }
