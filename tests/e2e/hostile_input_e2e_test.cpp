@@ -82,19 +82,24 @@ class HostileInputTest : public ::testing::Test {
 };
 
 TEST_F(HostileInputTest, AnotherClientsDragsAndResizesEndNothingWhateverIsOpen) {
-  // What is open when the messages come, and the key that closes it.
+  // What is open when the messages come, the key that closes it, and how the
+  // program is ended afterwards with it open again: by SIGTERM, or by the X
+  // server's end.  Each end saves, and none leaves a toolkit window to
+  // outlive the core (the sanitizer build would fail the exit status).
   const struct Open {
     const char* what;
     std::vector<std::string> keys;  // from the main window
     const char* title;              // nullptr: the main window alone
     std::vector<std::string> closeKeys;
-    bool clickEntryFirst = false;
+    bool clickEntryFirst;
+    bool serverKilled;
   } opens[] = {
-      {"the main window alone", {}, nullptr, {}},
-      {"About", {"alt+h", "a"}, "About Tarvo", {"Return"}},
-      {"Options", {"alt+o", "g"}, "Options", {"Escape"}},
-      {"a message box", {"Return"}, "Fatal Error!", {"Return"}, true},
-      {"the help viewer", {"F1"}, "Tarvo Help", {"Escape"}},
+      {"the main window alone", {}, nullptr, {}, false, false},
+      {"About", {"alt+h", "a"}, "About Tarvo", {"Return"}, false, false},
+      {"Options", {"alt+o", "g"}, "Options", {"Escape"}, false, true},
+      {"a message box", {"Return"}, "Fatal Error!", {"Return"}, true, false},
+      {"the help viewer", {"F1"}, "Tarvo Help", {"Escape"}, false, true},
+      {"the file dialog", {"alt+f", "s"}, "Save QuickPick File", {"Escape"}, false, false},
   };
   // What another client sends; each is sent to the main window and, when
   // one is open, to the window in front.
@@ -109,17 +114,19 @@ TEST_F(HostileInputTest, AnotherClientsDragsAndResizesEndNothingWhateverIsOpen) 
   for (const Open& open : opens) {
     SCOPED_TRACE(open.what);
     startTarvo();
-    if (open.clickEntryFirst) {
-      const XServer::Geometry g = x->geometry(frame);
-      ASSERT_TRUE(x->clickAt(g.x + 7 + 40, g.y + g.height - 6 - 8));
-      ASSERT_TRUE(x->type(frame, "no-such-program-anywhere"));
-    }
-    std::optional<XWindowId> front;
-    if (!open.keys.empty()) {
-      ASSERT_TRUE(x->keys(frame, open.keys));
-    }
+    const auto openIt = [&]() -> std::optional<XWindowId> {
+      if (open.clickEntryFirst) {
+        const XServer::Geometry g = x->geometry(frame);
+        EXPECT_TRUE(x->clickAt(g.x + 7 + 40, g.y + g.height - 6 - 8));
+        EXPECT_TRUE(x->type(frame, "no-such-program-anywhere"));
+      }
+      if (!open.keys.empty()) {
+        EXPECT_TRUE(x->keys(frame, open.keys));
+      }
+      return open.title ? x->waitForWindow(open.title) : std::optional<XWindowId>();
+    };
+    const std::optional<XWindowId> front = openIt();
     if (open.title) {
-      front = x->waitForWindow(open.title);
       ASSERT_TRUE(front.has_value()) << open.title << " did not open";
     }
     for (const Hostile& hostile : hostiles) {
@@ -139,9 +146,18 @@ TEST_F(HostileInputTest, AnotherClientsDragsAndResizesEndNothingWhateverIsOpen) 
     if (open.title) {
       ASSERT_TRUE(x->keys(*front, open.closeKeys));
       EXPECT_TRUE(x->waitForWindowGone(open.title)) << open.title << " did not close";
+      ASSERT_TRUE(openIt().has_value()) << open.title << " did not open again";
     } else {
       ASSERT_TRUE(x->keys(frame, {"alt+h", "a"}));
       EXPECT_TRUE(x->waitForWindow("About Tarvo").has_value()) << "About did not open";
+    }
+    if (open.serverKilled) {
+      x->killServer();
+      EXPECT_EQ(run->waitForExit(20s), std::optional<int>(0));
+      EXPECT_EQ(readBytes(run->programDir() + "/TARVO.CFG"), std::optional<Bytes>(settingsImage(1, 9, 0)));
+      run.reset();
+      x.reset();
+      continue;
     }
     expectSigtermSaves();
     run.reset();
