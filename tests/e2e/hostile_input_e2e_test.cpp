@@ -235,4 +235,102 @@ TEST_F(HostileInputTest, ASessionManagerThatNeverAnswersHoldsNothing) {
             << " ms after SIGTERM\n";
 }
 
+// A QuickPick table whose first caption is this, as the file keeps it.
+Bytes tableCaptioned(const std::string& caption) {
+  Bytes image(1620, 0);
+  std::copy(caption.begin(), caption.end(), image.begin());
+  return image;
+}
+
+std::vector<std::string> linesOf(const std::optional<Bytes>& bytes) {
+  std::vector<std::string> lines;
+  if (!bytes) return lines;
+  std::string text(bytes->begin(), bytes->end()), line;
+  for (char c : text) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line + "(cut)");
+  return lines;
+}
+
+// Two Tarvos on two displays with one home and one program directory, each
+// with settings and a QuickPick table of its own: a typed command in each,
+// Save as from each onto one name, then SIGTERM to both at once.  Whatever
+// one writes over the other's, each file is the whole of one writer's: the
+// settings one of the two images, the QuickPick file the last Save as's
+// table, the history only whole commands.  What is kept of whom is shown.
+TEST_F(HostileInputTest, TwoTarvosInOneHomeLeaveEachFileWholeFromOneWriter) {
+  const struct Instance {
+    Bytes settings, table;
+    std::string command;
+  } instances[] = {{settingsImage(1, 9, 0), tableCaptioned("From A"), "graphical_recorder from-a"},
+                   {settingsImage(1, 20, 1), tableCaptioned("From B"), "graphical_recorder from-b"}};
+  std::unique_ptr<XServer> servers[2];
+  std::unique_ptr<TarvoRun> runs[2];
+  XWindowId frames[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    servers[i] = std::make_unique<XServer>(1024, 768);
+    ASSERT_TRUE(servers[i]->ok());
+    runs[i] =
+        i == 0 ? std::make_unique<TarvoRun>(*servers[0]) : std::make_unique<TarvoRun>(*servers[1], *runs[0]);
+    // Each reads the files as they are when it starts.
+    writeBytes(runs[i]->programDir() + "/TARVO.CFG", instances[i].settings);
+    writeBytes(runs[i]->programDir() + "/DEFAULT.QP", instances[i].table);
+    runs[i]->environment["TARVO_RECORD"] = runs[i]->recordPath(i == 0 ? "a" : "b");
+    ASSERT_TRUE(runs[i]->start());
+    auto w = servers[i]->waitForWindow("Tarvo");
+    ASSERT_TRUE(w.has_value()) << "Tarvo " << i << " did not map";
+    frames[i] = *w;
+  }
+  const std::string home = runs[0]->home(), saved = home + "/shared.qp";
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(instances[i].command);
+    XServer& x = *servers[i];
+    const XServer::Geometry g = x.geometry(frames[i]);
+    ASSERT_TRUE(x.clickAt(g.x + 7 + 40, g.y + g.height - 6 - 8));
+    ASSERT_TRUE(x.type(frames[i], instances[i].command));
+    ASSERT_TRUE(x.keys(frames[i], {"Return"}));
+    ASSERT_TRUE(helper_record::waitForRecord(runs[i]->recordPath(i == 0 ? "a" : "b")).has_value());
+    ASSERT_TRUE(x.keys(frames[i], {"alt+f", "s"}));
+    auto save = x.waitForWindow("Save QuickPick File");
+    ASSERT_TRUE(save.has_value());
+    ASSERT_TRUE(x.keys(*save, {"ctrl+a"}));
+    ASSERT_TRUE(x.type(*save, saved));
+    ASSERT_TRUE(x.keys(*save, {"Return"}));
+    if (i == 1) {
+      auto replace = x.waitForWindow("Save As");  // the first one's file is there
+      ASSERT_TRUE(replace.has_value());
+      ASSERT_TRUE(x.keys(*replace, {"Return"}));
+    }
+    ASSERT_TRUE(x.waitForWindowGone("Save QuickPick File"));
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] {
+          return readBytes(saved) == std::optional<Bytes>(testing_files::textModeForm(instances[i].table));
+        },
+        10s))
+        << "the QuickPick file is not the last Save as's table";
+  }
+  for (auto& run : runs) ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
+  for (auto& run : runs) EXPECT_EQ(run->waitForExit(20s), std::optional<int>(0));
+
+  const std::optional<Bytes> settings = readBytes(runs[0]->programDir() + "/TARVO.CFG");
+  EXPECT_TRUE(settings == std::optional<Bytes>(instances[0].settings) ||
+              settings == std::optional<Bytes>(instances[1].settings))
+      << "the settings are not one writer's whole file";
+  std::cerr << "settings kept: " << (settings == std::optional<Bytes>(instances[0].settings) ? "A's" : "B's")
+            << "\n";
+  std::string kept;
+  for (const std::string& line : linesOf(readBytes(home + "/.local/state/tarvo/history"))) {
+    EXPECT_TRUE(line == instances[0].command || line == instances[1].command)
+        << "a history line not whole: " << line;
+    kept += " [" + line + "]";
+  }
+  std::cerr << "history kept:" << kept << "\n";
+}
+
 }  // namespace
