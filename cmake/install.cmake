@@ -59,9 +59,27 @@ endforeach()
 add_custom_target(tarvo_icons ALL DEPENDS ${TARVO_ICON_FILES})
 
 # The desktop's software centres read the metainfo; its id is the
-# component's for good, and the screenshot is the README's first.
+# component's for good.  AppStream takes screenshots only as web addresses,
+# and the project publishes none of its own, so the homepage and the
+# README's screenshots are named only when the packager says where the
+# tree is published (its docs/screenshots/ beside that address).
 set(TARVO_APPSTREAM_ID org.tarvo.tarvo)
-set(TARVO_HOMEPAGE "https://tarvo.org/" CACHE STRING "The project's web address, named in the metainfo")
+set(TARVO_HOMEPAGE "" CACHE STRING "Where the project's tree is published (ending in /), named with its screenshots in the metainfo")
+set(TARVO_METAINFO_WEB "")
+if(TARVO_HOMEPAGE)
+  string(CONCAT TARVO_METAINFO_WEB
+    "  <url type=\"homepage\">${TARVO_HOMEPAGE}</url>\n"
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>The main window</caption>\n"
+    "      <image>${TARVO_HOMEPAGE}docs/screenshots/main-window.png</image>\n"
+    "    </screenshot>\n"
+    "    <screenshot>\n"
+    "      <caption>The QuickPick menu</caption>\n"
+    "      <image>${TARVO_HOMEPAGE}docs/screenshots/quickpick-menu.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/desktop/tarvo.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/${TARVO_APPSTREAM_ID}.metainfo.xml @ONLY)
 
