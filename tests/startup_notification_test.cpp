@@ -242,6 +242,61 @@ TEST_F(StartupSequenceTest, OnlyProgramsWhoseEntryTakesPartGetASequence) {
   }
 }
 
+// Under a Wayland compositor with XWayland, a Wayland program learns the
+// sequence from XDG_ACTIVATION_TOKEN: the same id, and only with a sequence;
+// the launcher's own token is never passed on, and the session's variables
+// reach the program as they are.
+TEST_F(StartupSequenceTest, OnAWaylandDesktopTheActivationTokenIsTheSequencesId) {
+  install("graphical_recorder", "graphical-program");
+  environment.set("XDG_ACTIVATION_TOKEN", "launcher-own-token");
+  environment.set("XDG_SESSION_TYPE", "wayland");
+  const struct {
+    const char* waylandDisplay;  // nullptr: unset
+    bool notify;
+    bool token;
+  } rows[] = {
+      {"wayland-1", true, true},
+      {"wayland-1", false, false},
+      {"", true, false},
+      {nullptr, true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.waylandDisplay ? row.waylandDisplay : "(unset)") << ", notify "
+                                    << row.notify);
+    if (row.waylandDisplay)
+      environment.set("WAYLAND_DISPLAY", row.waylandDisplay);
+    else
+      environment.unset("WAYLAND_DISPLAY");
+    writeEntry("program", std::string("Name=P\nExec=graphical-program\nStartupNotify=") +
+                              (row.notify ? "true" : "false") + "\n");
+    platform::headless::reset();
+    platform::headless::advanceClock(5000);
+    (void)unlink(dir.file("record").c_str());
+    STARTDATA request{};
+    request.Length = STARTDATA_FULL_LENGTH;
+    request.PgmName = const_cast<PSZ>("graphical-program");
+    request.SessionType = SSF_TYPE_PM;
+    ULONG sessionId = 0;
+    PID pid = 0;
+    ASSERT_EQ(DosStartSession(&request, &sessionId, &pid), NO_ERROR);
+    std::optional<helper_record::Record> record = waitForRecord(dir.file("record"));
+    ASSERT_TRUE(record.has_value());
+    const std::optional<std::string> id = record->variable("DESKTOP_STARTUP_ID");
+    EXPECT_EQ(id.has_value(), row.notify);
+    if (row.token) {
+      ASSERT_TRUE(id.has_value());
+      EXPECT_EQ(record->variable("XDG_ACTIVATION_TOKEN"), id);
+    } else {
+      EXPECT_FALSE(record->hasVariable("XDG_ACTIVATION_TOKEN"));
+    }
+    EXPECT_EQ(record->variable("XDG_SESSION_TYPE"), std::optional<std::string>("wayland"));
+    if (row.waylandDisplay)
+      EXPECT_EQ(record->variable("WAYLAND_DISPLAY"), std::optional<std::string>(row.waylandDisplay));
+    else
+      EXPECT_FALSE(record->hasVariable("WAYLAND_DISPLAY"));
+  }
+}
+
 TEST_F(StartupSequenceTest, TheNameIsTheOneInTheUsersLanguage) {
   install("graphical_recorder", "graphical-program");
   writeEntry("program",

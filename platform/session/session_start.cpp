@@ -163,6 +163,11 @@ class RealSessionStarter : public SessionStarter {
     if (startup) {
       notifier->beginStartup(*startup);
       added.push_back("DESKTOP_STARTUP_ID=" + startup->id);
+      // A Wayland program learns the sequence from the activation token,
+      // which takes the same id on a desktop whose X windows and Wayland
+      // windows share one compositor (XWayland), as GLib's launches give it.
+      if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland != nullptr && *wayland != '\0')
+        added.push_back("XDG_ACTIVATION_TOKEN=" + startup->id);
     }
     pid_t started = 0;
     if (int error = spawnIndependentProcess(path, argv, sessionDirectory(home), added, &started)) {
