@@ -199,32 +199,45 @@ bool windowManagerSupports(const char* name) {
 // and a border that cannot be dragged (the kind every window of the program
 // has), asked of it for a window that is never shown
 // (_NET_REQUEST_FRAME_EXTENTS), so that the first frame is laid out for the
-// real title bar and border.  The answer is waited for a second at most;
-// false when none came.
-bool askFrameExtents(Decorations& d) {
-  if (!windowManagerSupports("_NET_REQUEST_FRAME_EXTENTS")) return false;
+// real title bar and border.  The question goes out as soon as the display
+// is open, and the answer is read once the fonts are set up: the window
+// manager answers meanwhile, and start-up waits for it only when it has not
+// yet, a second at most.
+struct FrameExtentsQuestion {
+  ::Window probe = 0;
+};
+
+FrameExtentsQuestion askFrameExtents() {
+  FrameExtentsQuestion q;
+  if (!windowManagerSupports("_NET_REQUEST_FRAME_EXTENTS")) return q;
   ::Window root = RootWindow(fl_display, fl_screen);
-  ::Window probe = XCreateSimpleWindow(fl_display, root, 0, 0, 100, 100, 0, 0, 0);
-  XSelectInput(fl_display, probe, PropertyChangeMask);
+  q.probe = XCreateSimpleWindow(fl_display, root, 0, 0, 100, 100, 0, 0, 0);
+  XSelectInput(fl_display, q.probe, PropertyChangeMask);
   // Move and close; border, title bar and system menu.
   long hints[5] = {3, 4 | 32, 2 | 8 | 16, 0, 0};
   Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(fl_display, probe, motif, motif, 32, PropModeReplace,
+  XChangeProperty(fl_display, q.probe, motif, motif, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(hints), 5);
   XEvent request{};
   request.xclient.type = ClientMessage;
-  request.xclient.window = probe;
+  request.xclient.window = q.probe;
   request.xclient.message_type = XInternAtom(fl_display, "_NET_REQUEST_FRAME_EXTENTS", False);
   request.xclient.format = 32;
   XSendEvent(fl_display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
   XFlush(fl_display);
+  return q;
+}
+
+// False when no answer came.
+bool readFrameExtentsAnswer(FrameExtentsQuestion& q, Decorations& d) {
+  if (q.probe == 0) return false;
   Atom extents = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);
   bool got = false;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (;;) {
     XEvent e;
-    while (!got && XCheckTypedWindowEvent(fl_display, probe, PropertyNotify, &e))
-      got = e.xproperty.atom == extents && readFrameExtents(probe, d);
+    while (!got && XCheckTypedWindowEvent(fl_display, q.probe, PropertyNotify, &e))
+      got = e.xproperty.atom == extents && readFrameExtents(q.probe, d);
     if (got) break;
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -233,7 +246,8 @@ bool askFrameExtents(Decorations& d) {
     (void)poll(&fd, 1, int(left.count()));  // any event wakes it; the check above sorts them
     XEventsQueued(fl_display, QueuedAfterReading);
   }
-  XDestroyWindow(fl_display, probe);
+  XDestroyWindow(fl_display, q.probe);
+  q.probe = 0;
   return got;
 }
 
@@ -335,6 +349,8 @@ bool FltkBackend::open() {
   (void)XSetErrorHandler(reportProtocolError);
   destroyToolkitWindowsAtExit();
   gWindowManager = windowManagerRunning();
+  FrameExtentsQuestion question;
+  if (gWindowManager) question = askFrameExtents();
   gScale = readDpi() / 96.0;
   // Courier-metric text for PP_FONTNAMESIZE "n.Courier".
   Fl::set_font(FL_FREE_FONT, " Nimbus Mono PS");
@@ -358,16 +374,17 @@ bool FltkBackend::open() {
         WindowMetrics{avg, height, height + scaled(4), height + scaled(4), scaled(1), scaled(2), scaled(4)};
   else
     gMetrics = WindowMetrics{avg, height, 0, height + scaled(4), 0, 0, 0};
+  chooseDesktopMonitor();
   // A window manager that tells its decorations before a window is shown:
   // its title bar and border are the frames' (a sizing border is as much
   // wider as the guess makes it).
   Decorations real;
-  if (gWindowManager && askFrameExtents(real) && real.left == real.right && real.top >= real.left) {
+  if (readFrameExtentsAnswer(question, real) && real.left == real.right && real.top >= real.left &&
+      real.top + real.bottom < DisplayHeight(fl_display, fl_screen) / 2) {
     gMetrics.sizeBorder += real.left - gMetrics.dialogBorder;
     gMetrics.thinBorder = gMetrics.dialogBorder = real.left;
     gMetrics.titleBarHeight = real.top - real.left;
   }
-  chooseDesktopMonitor();
   return true;
 }
 
