@@ -24,7 +24,7 @@ test+=(x11-xserver-utils)
 test+=(dbus libdbus-1-dev)
 # xterm's default font, -misc-fixed-*, is in xfonts-base.
 run=(xterm xfonts-base nano mc x11-apps procps)
-bench=(libbenchmark-dev libxtst-dev xvfb xdotool)
+bench=(libbenchmark-dev libxtst-dev xvfb xdotool x11-utils openbox linux-perf valgrind)
 fuzz=(clang)
 screenshots=(openbox x11-xserver-utils)
 

@@ -10,8 +10,8 @@
  *              sent with XTest, the clock read just before it, to the time
  *              the started helper recorded first thing in main (a file the
  *              helper leaves, named by --stamp).
- * With --marks FILE, the wall-clock time of each Return and of the end
- * ("enter S.US", "end S.US"), for lining the program's own trace up.
+ * With --marks FILE, the monotonic clock's time of each Return and of the
+ * end ("enter S.US", "end S.US"), for lining a trace of the program up.
  * One line on standard output: startup_us=N rss_kib=N pss_kib=N launch1_us=N
  * ...; -1 stands for a figure that could not be taken.
  *
@@ -223,21 +223,25 @@ static int64_t waitForStamp(const char* stamp, long timeoutMs) {
   return -1;
 }
 
+/* The program leads a process group of its own, and the end goes to all of
+ * it: a program run under a tracer ends with the tracer. */
 static void endProgram(pid_t pid) {
-  kill(pid, SIGTERM);
+  kill(-pid, SIGTERM);
   for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, NULL, WNOHANG) == pid) return;
+    if (waitpid(pid, NULL, WNOHANG) == pid) break;
     sleepMs(10);
   }
-  kill(pid, SIGKILL);
+  for (int i = 0; i < 200 && kill(-pid, 0) == 0; ++i) sleepMs(10);
+  kill(-pid, SIGKILL);
   waitpid(pid, NULL, 0);
 }
 
-/* CLOCK_REALTIME in seconds, as strace -ttt prints it, to a file of marks. */
+/* CLOCK_MONOTONIC in seconds, as perf -k CLOCK_MONOTONIC prints it, to a
+ * file of marks. */
 static void mark(FILE* marks, const char* what) {
   if (marks == NULL) return;
   struct timespec t;
-  clock_gettime(CLOCK_REALTIME, &t);
+  clock_gettime(CLOCK_MONOTONIC, &t);
   fprintf(marks, "%s %lld.%06ld\n", what, (long long)t.tv_sec, t.tv_nsec / 1000);
   fflush(marks);
 }
@@ -274,7 +278,7 @@ int main(int argc, char** argv) {
     } else if (strcmp(argv[i], "--memory-after-ms") == 0) {
       memoryAfterMs = strtol(argv[++i], NULL, 10);
     } else if (strcmp(argv[i], "--marks") == 0) {
-      marks = fopen(argv[++i], "w");
+      marks = fopen(argv[++i], "we");
     } else if (strcmp(argv[i], "--launch") == 0 && launchCount < MAX_LAUNCHES) {
       launches[launchCount++] = argv[++i];
     } else {
@@ -306,6 +310,7 @@ int main(int argc, char** argv) {
   if (pid < 0) return 1;
   if (pid == 0) {
     close(ConnectionNumber(display));
+    setpgid(0, 0);
     *execAt = nowNs();
     execvp(argv[i], argv + i);
     _exit(127);

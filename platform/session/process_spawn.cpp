@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 extern char** environ;
 
@@ -181,7 +182,7 @@ class ChildStacks {
   ChildStacks()
       : base_(mmap(nullptr, 2 * kChildStackBytes, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {
-    if (ok()) forgetSanitizerMarks(base_, 2 * kChildStackBytes);
+    if (ok()) forgetMarks();
   }
   ~ChildStacks() {
     if (ok()) (void)munmap(base_, 2 * kChildStackBytes);
@@ -189,6 +190,8 @@ class ChildStacks {
   ChildStacks(const ChildStacks&) = delete;
   ChildStacks& operator=(const ChildStacks&) = delete;
   bool ok() const { return base_ != MAP_FAILED; }
+  // What the last start's processes left on them.
+  void forgetMarks() const { forgetSanitizerMarks(base_, 2 * kChildStackBytes); }
   void* firstTop() const { return static_cast<char*>(base_) + kChildStackBytes; }
   void* secondTop() const { return static_cast<char*>(base_) + 2 * kChildStackBytes; }
 
@@ -239,8 +242,14 @@ int spawnIndependentProcess(const std::string& path, const std::vector<std::stri
   std::vector<char*> argvPointers = pointersTo(argvCopy);
   std::vector<char*> environmentPointers = pointersTo(environment);
 
-  ChildStacks stacks;
+  // The stacks are made once and kept: a start then costs no mapping, no
+  // unmapping (which other threads of the process would have to hear of),
+  // and no faults on fresh pages.  One start at a time uses them.
+  static ChildStacks stacks;
+  static std::mutex stacksInUse;
+  const std::lock_guard<std::mutex> using_(stacksInUse);
   if (!stacks.ok()) return ENOMEM;
+  stacks.forgetMarks();
   int pipeFds[2];
   if (currentProcessCalls.createPipe(pipeFds, O_CLOEXEC) != 0) return errno;
   StartPlan plan{pipeFds[1],
