@@ -240,6 +240,26 @@ TEST_P(SessionEndTest, TheSessionManagersSaveYourselfAndDie) {
   expectTheStartedProgramRuns();
 }
 
+// A manager that stops in the middle of a message (half a header, then
+// nothing) holds Tarvo for a second at most: the connection is given up, the
+// keys are answered, and SIGTERM still saves.
+TEST_P(SessionEndTest, AManagerStoppingMidMessageHoldsNothing) {
+  SessionManager manager;
+  ASSERT_FALSE(manager.address().empty()) << "the test session manager did not start";
+  startTarvo(manager.address());
+  ASSERT_TRUE(manager.waitFor("registered"));
+  ASSERT_TRUE(manager.tell("stall"));
+  EXPECT_TRUE(manager.waitFor("closed")) << "Tarvo kept waiting for the rest of the message";
+  ASSERT_TRUE(x->keys(frame, {"alt+h", "a"}));
+  auto about = x->waitForWindow("About Tarvo");
+  ASSERT_TRUE(about.has_value()) << "the keys were not answered";
+  ASSERT_TRUE(x->keys(*about, {"Return"}));
+  EXPECT_TRUE(x->waitForWindowGone("About Tarvo"));
+  ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
+  EXPECT_EQ(run->waitForExit(20s), std::optional<int>(0));
+  EXPECT_EQ(readBytes(run->programDir() + "/TARVO.CFG"), std::optional<Bytes>(settingsImage(0, 9, 0)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, SessionEndTest, ::testing::Values(Desktop{false, 96}, Desktop{true, 96}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                            return std::string(info.param.windowManager ? "openbox" : "bare");

@@ -3,6 +3,8 @@
  * and then acts on the lines it reads:
  *   save   asks every client to save itself (a local save, no shutdown)
  *   die    tells every client to die
+ *   stall  sends every client half a message header and nothing more, as
+ *          a manager that hangs in the middle of a message
  * and reports on standard output, one line each: "registered", "properties N"
  * (how many were set), "save-done SUCCESS", "closed".  It ends at the end of
  * its input.  Any client is let in: the socket is the test's alone. */
@@ -179,6 +181,10 @@ int main(void) {
           if (strcmp(line, "save") == 0)
             SmsSaveYourself(clients[i], SmSaveLocal, False, SmInteractStyleNone, False);
           if (strcmp(line, "die") == 0) SmsDie(clients[i]);
+          if (strcmp(line, "stall") == 0) {
+            IceFlush(ices[i]);
+            if (write(IceConnectionNumber(ices[i]), "\1\1\0\0", 4) != 4) say("stall failed");
+          }
         }
         used -= (size_t)(end + 1 - line);
         memmove(line, end + 1, used + 1);
