@@ -20,6 +20,8 @@ test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-uti
   desktop-file-utils appstream strace libxtst-dev openbox)
 # The desktop tests also set monitors with xrandr.
 test+=(x11-xserver-utils)
+# A nested X server whose screen can change size after a start (Xvfb's cannot).
+test+=(xserver-xephyr)
 # The scope tests run a session bus with a stand-in for the service manager.
 test+=(dbus libdbus-1-dev)
 # xterm's default font, -misc-fixed-*, is in xfonts-base.

@@ -692,6 +692,27 @@ case "$case_name" in
 
   file_dialog)
     start_x 96
+    # The toolkit's options are read for the dialog, and no preference file
+    # of the toolkit is written: none made in a fresh home, and, run as
+    # root, the system's neither made nor rewritten (told from the probe's
+    # own calls: other programs may write the system's file meanwhile).
+    export HOME="$work/home"
+    mkdir "$HOME"
+    : >"$work/out"
+    strace -f -e trace=openat,mkdir -o "$work/trace" "$probe" --file open --file-name "$work/*.QP" \
+      >"$work/out" 2>"$work/err" &
+    probe_pid=$!
+    pids+=($probe_pid)
+    wait_line '^ready$' || fail "the probe did not come up: $(cat "$work/err")"
+    chooser=$(window_named "Open") || fail "no Open dialog"
+    wait_focus "$chooser" || fail "the file dialog has not the focus"
+    xdotool key Escape
+    expect_line '^file cancel$'
+    kill "$(pgrep -P "$probe_pid" | head -n1)" 2>/dev/null  # the probe, under strace
+    wait "$probe_pid" 2>/dev/null
+    grep -q 'fltk\.prefs", O_RDONLY' "$work/trace" || fail "the toolkit read no options"
+    written=$(grep -E 'fltk[^"]*", O_WRONLY[^)]*\) = [0-9]|mkdir\("[^"]*fltk[^"]*", [0-9]+\) = 0' "$work/trace") &&
+      fail "the toolkit wrote its preferences: $written"
     # Save over an existing file: asked first, in a box as wide as its
     # directory's name; Yes gives the whole name.
     long_dir="$work/$(printf 'd%.0s' $(seq 120))"
@@ -742,6 +763,8 @@ case "$case_name" in
     settle
     xdotool key Return
     expect_line "^file ok $work/sub/DEFAULT.QP\$"
+    stop_probe
+    [ -e "$HOME/.fltk" ] && fail "the toolkit made $HOME/.fltk"
     ;;
 
   scale)

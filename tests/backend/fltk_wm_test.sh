@@ -369,6 +369,41 @@ case "$case_name" in
     window_named Options >/dev/null || fail "the main window did not answer Alt+O G"
     ;;
 
+  screen_change_*)
+    # The screen changes size after the start, in a nested server that can
+    # change it (Xvfb has one size only).  The toolkit follows such changes
+    # through RandR, which it looks up with dlopen; a program that links RandR
+    # in answers the lookup from itself (its link wraps dlopen and exports the
+    # calls): each call the toolkit asks for is found in the program, none is
+    # missing, and no RandR library is mapped.  The program lives on through
+    # the change, and its file dialog still opens.
+    start_x 1280x1024 96
+    dir=$(mktemp -d "$work/x.XXXX")
+    : >"$dir/display"
+    Xephyr -displayfd 9 -nolisten tcp -screen 1024x768 -resizeable 9>"$dir/display" 2>"$dir/xephyr.log" &
+    pids+=($!)
+    wait_for test -s "$dir/display" || fail "Xephyr did not start: $(cat "$dir/xephyr.log")"
+    export DISPLAY=":$(head -n1 "$dir/display")"
+    wait_for xwininfo -root >/dev/null 2>&1 || fail "Xephyr on $DISPLAY does not answer"
+    program_files
+    LD_DEBUG=bindings LD_DEBUG_OUTPUT="$work/ld" start_tarvo
+    main=$(window_named Tarvo) || fail "no main window"
+    if ! ldd "$tarvo" | grep -q 'libXrandr\.so'; then
+      for call in XRRQueryExtension XRRSelectInput XRRUpdateConfiguration XRRSizes; do
+        grep -q "to \./tarvo \[0\]: normal symbol \`$call'" "$work"/ld.* || fail "the toolkit's $call was not found in the program"
+      done
+      grep -q 'undefined symbol: XRR' "$work"/ld.* && fail "a RandR call the toolkit asks for is missing: $(grep -o 'undefined symbol: XRR[A-Za-z]*' "$work"/ld.* | sort -u)"
+      grep -q 'libXrandr' "/proc/$tarvo_pid/maps" && fail "a RandR library is mapped"
+    fi
+    xrandr -s 800x600 >/dev/null 2>&1
+    wait_for sh -c 'xdpyinfo | grep -q "dimensions: *800x600"' || fail "the screen did not change"
+    sleep 0.5
+    kill -0 "$tarvo_pid" 2>/dev/null || fail "the program ended at the change: $(cat "$work/tarvo.out")"
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key alt+f o
+    window_named "Open QuickPick File" >/dev/null || fail "no file dialog after the change"
+    ;;
+
   hostile_extents_*)
     # Frame extents that no window manager could mean, set by another client:
     # the frame stays on the screen at a sane size, and the program runs on.

@@ -10,6 +10,7 @@
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,8 +47,13 @@ extern "C" XIM __wrap_XOpenIM(Display* display, XrmDatabase database, char* name
 // While it opens the display FLTK looks RandR up with dlopen, to follow
 // changes of the screen's size.  RandR is linked into the program (the
 // backend reads the monitors with it), so the lookup is answered from the
-// program itself, whose link exports the three calls FLTK asks for: a shared
-// library less to map at start, and with it a second copy of libXext.
+// program itself, whose link exports the four calls FLTK asks for.  Kept
+// for what it saves: the dlopen it replaces maps libXrandr and a second
+// copy of libXext, 0.7 to 1.1 ms of a start of some 12 ms and about 0.9 MiB
+// of resident memory on the test machine.  The Xephyr test that changes
+// the screen's size after the start (screen_change_bare) checks that each
+// call is found in the program and none is missing.  A shared build links
+// RandR as a library and has no wrap.
 extern "C" void* __real_dlopen(const char* file, int mode);
 extern "C" void* __wrap_dlopen(const char* file, int mode) {
   if (file != nullptr && std::strncmp(file, "libXrandr.so", 12) == 0) return __real_dlopen(nullptr, mode);
@@ -298,13 +304,25 @@ int reportProtocolError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-// FLTK reads its options the first time one is asked for, and writes an
-// empty preferences file where there is none, which would leave ~/.fltk
-// behind after a run of a program that stores nothing there.  Only FLTK's
-// own widgets ask (those of the file dialog and the help viewer), so the
-// options are read when the first of them is made: from the user's file
-// when there is one, else with the home pointed at a name under which
-// nothing can be made, even by root.
+// FLTK reads its options the first time one is asked for, and then writes
+// its preference files back: the user's, made where there is none, and, for
+// root, the system's in /etc.  Only FLTK's own widgets ask (those of the
+// file dialog and the help viewer), so the options are read when the first
+// of them is made: from the user's file when there is one; else with the
+// home pointed at a name under which nothing can be made, even by root, and
+// root's file access made that of a user who owns nothing, for that one
+// call, so that the system's file is read but not made or rewritten.
+//
+// Kept because FLTK 1.3 has no call that keeps its options in memory (every
+// widget asks Fl::option, whose first call writes).  Without it the first
+// file dialog of a run leaves ~/.fltk/fltk.org/fltk.prefs (two directories
+// and a 94-byte file) in a home that had none, and a run as root makes
+// /etc/fltk; the file_dialog backend test opens the dialog with a fresh home
+// and checks that neither appears.  The home is changed on the program's
+// own thread; the only other thread that reads the environment is the
+// session client's, while it connects at the start, and glibc never frees
+// a replaced variable, so a read that coincided would at worst look for
+// the session's authority file under the other home and not connect.
 void readToolkitOptions() {
   static bool read = false;
   if (read) return;
@@ -317,7 +335,11 @@ void readToolkitOptions() {
   }
   std::string saved = home ? home : "";
   setenv("HOME", "/dev/null", 1);
+  constexpr uid_t kOwnsNothing = 65534;  // Debian's "nobody"
+  const bool root = geteuid() == 0;
+  const uid_t fileUser = root ? setfsuid(kOwnsNothing) : 0;
   Fl::visible_focus(0);
+  if (root) (void)setfsuid(fileUser);  // back to root; the call reports no failure
   if (home)
     setenv("HOME", saved.c_str(), 1);
   else
