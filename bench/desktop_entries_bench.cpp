@@ -94,8 +94,8 @@ double buildInSlices(int& slices, double* longestCpu = nullptr) {
     const double startCpu = threadMicroseconds();
     platform::advanceDesktopIndex(400);
     cpu = std::max(cpu, threadMicroseconds() - startCpu);
-    longest = std::max(longest,
-                       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    longest = std::max(
+        longest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     ++slices;
   }
   if (longestCpu) *longestCpu = std::max(*longestCpu, cpu);
@@ -217,5 +217,24 @@ BENCHMARK(BM_DefaultSessionLaunch)
     ->Arg(50000)
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// For instruction counts (valgrind --tool=callgrind
+// --toggle-collect='platform::programKind*'): 200 decisions exactly, with
+// the index built beforehand in idle slices as the desktop backend has it,
+// so the count divided by 200 is what one start pays.
+void BM_DefaultSessionDecisionCounted(benchmark::State& state) {
+  DesktopEntries entries(static_cast<int>(state.range(0)));
+  if (!entries.ok()) return state.SkipWithError("no temporary directory");
+  IndexBuiltWhenIdle inBackground;
+  int slices = 0;
+  (void)buildInSlices(slices);
+  const std::string named = "/opt/bench/prog-" + std::to_string(state.range(0) / 2 + 1);
+  for (auto _ : state) benchmark::DoNotOptimize(platform::programKind(named));
+}
+BENCHMARK(BM_DefaultSessionDecisionCounted)->Arg(0)->Arg(100)->Arg(50000)->Iterations(200);
 
 }  // namespace

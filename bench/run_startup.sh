@@ -347,14 +347,15 @@ echo "VmRSS of Tarvo with its full history (500 commands) read, bare: $rss2 MiB 
 echo
 echo "Growth (bare Xvfb; medians of $runs):"
 echo
-echo "| Case                                         | first launch | later launch | VmRSS 1 s after map | VmRSS after Tab / Up |"
-echo "|----------------------------------------------|-------------:|-------------:|--------------------:|---------------------:|"
+echo "| Case                                         | first launch | later launch | VmRSS 1 s after map | VmRSS after Tab / Up | VmRSS after launches |"
+echo "|----------------------------------------------|-------------:|-------------:|--------------------:|---------------------:|---------------------:|"
 growth_row() {  # growth_row CASE LABEL
-  printf '| %-44s | %9s ms | %9s ms | %15s MiB | %16s MiB |\n' "$1" "$(median "$2" launch1_us 1000)" \
-    "$(median "$2" launch2_us 1000)" "$(median "$2" rss_kib 1024)" "$(median "$2" rss2_kib 1024)"
+  printf '| %-44s | %9s ms | %9s ms | %15s MiB | %16s MiB | %16s MiB |\n' "$1" "$(median "$2" launch1_us 1000)" \
+    "$(median "$2" launch2_us 1000)" "$(median "$2" rss_kib 1024)" "$(median "$2" rss2_kib 1024)" \
+    "$(median "$2" rss_end_kib 1024)"
 }
-for n in 0 100 5000 50000; do growth_row "$n desktop entries in ~/.local/share/applications" "entries-$n"; done
-for n in 10 1000 10000 65000; do growth_row "$n programs on PATH (typed by name)" "path-$n"; done
+for n in 0 100 5000 50000; do growth_row "$n desktop entries (~/.local/share/applications)" "entries-$n"; done
+for n in 10 1000 10000 65000; do growth_row "$n programs on PATH (launch typed by name)" "path-$n"; done
 for n in 500 20000; do growth_row "history of $n lines" "history-$n"; done
 echo
 echo "| Tarvo's median / Tarvo's median                      |  ratio | target   |"

@@ -5,7 +5,8 @@
  *              through SubstructureNotify on the root window;
  *   memory     VmRSS (/proc/PID/status) and Pss (/proc/PID/smaps_rollup) a
  *              while after the map; with --memory-again SCRIPT, VmRSS once
- *              more a second after the keys of the script (rss2_kib);
+ *              more a second after the keys of the script (rss2_kib), and
+ *              after the launches (rss_end_kib);
  *   launches   for each --launch script: the keys of the script, then Return
  *              sent with XTest, the clock read just before it, to the time
  *              the started helper recorded first thing in main (a file the
@@ -363,11 +364,13 @@ int main(int argc, char** argv) {
     }
   }
   mark(marks, "end");
+  const long rssEnd = mappedAt >= 0 && launchCount > 0 ? procField(pid, "status", "VmRSS") : -1;
   endProgram(pid);
 
   printf("startup_us=%ld rss_kib=%ld pss_kib=%ld", startupUs, rss, pss);
   if (memoryAgain != NULL) printf(" rss2_kib=%ld", rss2);
   for (int k = 0; k < launchCount; ++k) printf(" launch%d_us=%ld", k + 1, launchUs[k]);
+  if (launchCount > 0) printf(" rss_end_kib=%ld", rssEnd);
   printf("\n");
   return mappedAt >= 0 ? 0 : 1;
 }

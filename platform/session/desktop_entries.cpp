@@ -531,8 +531,8 @@ struct Candidate {
 };
 
 // The entries whose key is one of three: the scan that every start makes,
-// four keys at a time, so that it stays a small part of a start with 50,000
-// entries.
+// sixteen keys at a time, so that it stays a small part of a start with
+// 50,000 entries (some 100,000 instructions).
 void findKeys(const std::vector<uint32_t>& keys, const uint32_t wanted[3], std::vector<uint32_t>& found) {
   typedef uint32_t Lanes __attribute__((vector_size(16)));
   const Lanes a = {wanted[0], wanted[0], wanted[0], wanted[0]};
@@ -541,14 +541,16 @@ void findKeys(const std::vector<uint32_t>& keys, const uint32_t wanted[3], std::
   auto isWanted = [wanted](uint32_t key) { return key == wanted[0] || key == wanted[1] || key == wanted[2]; };
   const size_t n = keys.size();
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    Lanes lanes;
-    std::memcpy(&lanes, keys.data() + i, sizeof lanes);
-    const Lanes hits = (lanes == a) | (lanes == b) | (lanes == c);
+  for (; i + 16 <= n; i += 16) {
+    Lanes l[4];
+    std::memcpy(l, keys.data() + i, sizeof l);
+    const Lanes hits =
+        Lanes((l[0] == a) | (l[0] == b) | (l[0] == c) | (l[1] == a) | (l[1] == b) | (l[1] == c) |
+              (l[2] == a) | (l[2] == b) | (l[2] == c) | (l[3] == a) | (l[3] == b) | (l[3] == c));
     uint64_t half[2];
     std::memcpy(half, &hits, sizeof half);
     if ((half[0] | half[1]) == 0) continue;
-    for (size_t j = i; j < i + 4; ++j)
+    for (size_t j = i; j < i + 16; ++j)
       if (isWanted(keys[j])) found.push_back(static_cast<uint32_t>(j));
   }
   for (; i < n; ++i)
