@@ -14,9 +14,11 @@
 #       reads better on its own).
 #   screen_text.sh expect [--regions REGIONS] PNG TEXT...
 #       Whether every TEXT is read in the image: each of its words must be
-#       found (normalised; a word of four letters or more also inside a run
-#       of words read together, or one letter off, from nine on two).  Names each TEXT not found, with
-#       its missing words and what was read, on standard error; exit 1 then.
+#       found (normalised; a word of four letters or more also inside a word
+#       read or split over words read, or one letter off, from nine letters
+#       on two, but never with a letter missing at either end).  Names each
+#       TEXT not found, with its missing words and what was read, on
+#       standard error; exit 1 then.
 #   screen_text.sh frame WINDOW
 #       "x y w h" on the screen of the window's outer frame: the window
 #       manager's frame around it, or the window itself on a bare server.
@@ -159,15 +161,36 @@ expect() {
           }
         return d[la, lb]
       }
-      BEGIN { n = split(seen, token, "\n"); joined = ""; for (k = 1; k <= n; k++) joined = joined token[k] }
+      # Whether the word is read inside one word read, or as words read one
+      # after another from the first letter of one to the last of another
+      # (OCR split it); never from inside a word read into the next, which
+      # would take "fil" before "every" for "file".
+      function joined_read(word,   k, at, j, run) {
+        for (k = 1; k <= n; k++) {
+          if (index(token[k], word)) return 1
+          run = token[k]
+          for (j = k + 1; j <= n && length(run) < length(word); j++) {
+            run = run token[j]
+            if (run == word) return 1
+          }
+        }
+        return 0
+      }
+      BEGIN { n = split(seen, token, "\n") }
       {
         word = $0; found = 0
         for (k = 1; k <= n && !found; k++) if (token[k] == word) found = 1
-        if (!found && length(word) >= 4 && index(joined, word)) found = 1
+        if (!found && length(word) >= 4 && joined_read(word)) found = 1
         if (!found && length(word) >= 4) {
           allowed = length(word) >= 9 ? 2 : 1
+          # A word read one letter off; one read shorter or longer keeps
+          # its first and last letters, so that a word cut at either end
+          # ("fil" for "file") is not taken for it.
           for (k = 1; k <= n && !found; k++)
             if (length(token[k]) - length(word) <= allowed && length(word) - length(token[k]) <= allowed &&
+                (length(token[k]) == length(word) ||
+                 (substr(token[k], 1, 1) == substr(word, 1, 1) &&
+                  substr(token[k], length(token[k])) == substr(word, length(word)))) &&
                 distance(token[k], word) <= allowed) found = 1
         }
         if (!found) printf "%s ", word

@@ -370,6 +370,7 @@ bool FltkBackend::open() {
   // In case the toolkit put a handler of its own in place while opening.
   (void)XSetErrorHandler(reportProtocolError);
   destroyToolkitWindowsAtExit();
+  startTextLogWhenAsked();
   gWindowManager = windowManagerRunning();
   FrameExtentsQuestion question;
   if (gWindowManager) question = askFrameExtents();

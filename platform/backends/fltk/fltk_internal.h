@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backends/fltk/fltk_backend.h"
@@ -121,6 +122,14 @@ void noteWindowDrawn();
 
 // Raise (fltk_raise.cpp).
 void raiseWithOwned(HWND hwnd);
+
+// The desktop tests' record of the texts drawn (fltk_text_log.cpp), kept
+// only when TARVO_TEXT_LOG names a file: each run of text with its box, clip
+// and window; where a window is drawn whole anew; and each text the core
+// asked the window being drawn to show.
+void startTextLogWhenAsked();
+void logWindowDrawn();
+void logTextAsked(std::string_view text);
 
 // Startup notification (fltk_startup.cpp): installs the session manager's
 // notifier and notes the time of each key press and click.

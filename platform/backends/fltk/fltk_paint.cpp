@@ -68,6 +68,7 @@ void drawMnemonicText(const std::string& text, int x, int y) {
   int underlineAt;
   const std::string plain = withoutMarks(text, &underlineAt);
   std::string shown = displayText(plain);
+  logTextAsked(shown);
   fl_draw(shown.c_str(), x, y);
   if (underlineAt >= 0 && size_t(underlineAt) < plain.size()) {
     // Measured in the text as shown, whose letters may be longer in bytes.
@@ -190,6 +191,7 @@ void drawStaticText(const Window& w, const Box& b) {
   useFont(f);
   color(textColor(w));
   std::string text = (w.style & DT_MNEMONIC) ? withoutMnemonic(w.text) : displayText(w.text);
+  logTextAsked(text);
   std::vector<std::string_view> lines{text};
   if (w.style & DT_WORDBREAK)
     lines =
@@ -230,6 +232,7 @@ void drawGroupBox(const Window& w, const Box& b) {
     color(kDialogBackground);
     fl_rectf(b.x + scaled(6), b.y, tw + scaled(4), lh);
     color(textColor(w));
+    logTextAsked(label);
     fl_draw(label.c_str(), b.x + scaled(8), b.y + lh - fl_descent());
   }
 }
@@ -523,6 +526,7 @@ void drawPullDown(const PullDown& pd) {
   const auto* items = menuItemsOf(pd.frame());
   const MenuItem* head = items ? findItem(*items, pd.submenuId()) : nullptr;
   Box all{0, 0, pd.w(), pd.h()};
+  logWindowDrawn();
   raisedBox(all, false);
   if (head == nullptr) return;
   view::MenuMode mode = view::menuMode();
@@ -564,6 +568,7 @@ void drawPullDown(const PullDown& pd) {
 
 void drawTopLevel(TopWindow& top) {
   const Window* f = view::window(top.hwnd());
+  logWindowDrawn();
   color(kDialogBackground);
   fl_rectf(0, 0, top.w(), top.h());
   if (f == nullptr) return;
