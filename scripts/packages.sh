@@ -18,6 +18,9 @@ build=(build-essential cmake pkg-config libx11-dev libxft-dev libfreetype-dev li
   librsvg2-bin)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils xterm imagemagick xrestop tesseract-ocr
   desktop-file-utils appstream strace libxtst-dev openbox)
+# The window manager matrix: xfwm4 and mutter want a session bus
+# (dbus-run-session), the others come as they are.
+test+=(xfwm4 dbus fluxbox i3-wm twm mutter)
 # The desktop tests also set monitors with xrandr.
 test+=(x11-xserver-utils)
 # A nested X server whose screen can change size after a start (Xvfb's cannot).

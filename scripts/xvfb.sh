@@ -35,12 +35,12 @@ start_xvfb() {
 }
 
 # The window managers the desktop tests run under, besides a bare server.
-window_managers="openbox xfwm4 fluxbox i3 twm"
+window_managers="openbox xfwm4 fluxbox i3 twm mutter"
 
 # Whether the window manager gives its windows _NET_FRAME_EXTENTS: those
 # that do are ready only once a window of another client has them.
 wm_gives_extents() {
-  case "$1" in openbox | xfwm4 | fluxbox) return 0 ;; esac
+  case "$1" in openbox | xfwm4 | fluxbox | mutter) return 0 ;; esac
   return 1
 }
 
@@ -73,6 +73,9 @@ run_window_manager() {
       echo 'RandomPlacement' >"$dir/.twmrc"
       exec twm
       ;;
+    # GNOME's, in its X11 mode (where it always composites); it too wants a
+    # session bus.
+    mutter) exec dbus-run-session -- mutter --x11 ;;
     *)
       echo "no window manager named $name" >&2
       return 2

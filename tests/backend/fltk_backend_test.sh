@@ -222,25 +222,6 @@ save_over_existing() {
   return 1
 }
 
-# A pull-down opened from the frame with KEYS: the new override-redirect
-# window on the screen (waits at most 30 s).
-open_pull_down() {
-  local before after id
-  before=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | sort)
-  xdotool key "$@"
-  for _ in $(seq 600); do
-    after=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | sort)
-    for id in $(comm -13 <(echo "$before") <(echo "$after")); do
-      xwininfo -id "$id" | grep -q 'Override Redirect State: yes' && xwininfo -id "$id" | grep -q IsViewable && {
-        echo "$id"
-        return 0
-      }
-    done
-    sleep 0.05
-  done
-  return 1
-}
-
 case "$case_name" in
   frame)
     start_x 96

@@ -20,3 +20,22 @@ geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
     END{print x, y, w, h}'
 }
+
+# A pull-down opened from the frame with KEYS: the new override-redirect
+# window on the screen (waits at most 30 s).
+open_pull_down() {
+  local before after id
+  before=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | sort)
+  xdotool key "$@"
+  for _ in $(seq 600); do
+    after=$(xwininfo -root -children | grep -oE '^ +0x[0-9a-f]+' | sort)
+    for id in $(comm -13 <(echo "$before") <(echo "$after")); do
+      xwininfo -id "$id" | grep -q 'Override Redirect State: yes' && xwininfo -id "$id" | grep -q IsViewable && {
+        echo "$id"
+        return 0
+      }
+    done
+    sleep 0.05
+  done
+  return 1
+}
