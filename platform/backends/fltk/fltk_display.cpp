@@ -32,7 +32,11 @@
 // comes into one of our windows: FLTK opens the input method again then.
 // No text can be typed before that: the main window's entry field takes the
 // focus only from a click, and the dialogs with text fields are opened from
-// a menu, whose grab of the pointer comes into the menu's window.
+// a menu, whose grab of the pointer comes into the menu's window.  Kept
+// for its figure: XOpenIM took 9 to 15 ms in C.UTF-8 on the test machine
+// (the locale's compose table read), about a start's worth; the backend
+// tests type into fields after the first click (entry_click, dialog_keys),
+// through the input method opened then.  A shared build has no wrap.
 #ifdef TARVO_DEFER_INPUT_METHOD
 namespace {
 bool gInputMethodDeferred = true;
