@@ -35,8 +35,9 @@
 // a menu, whose grab of the pointer comes into the menu's window.  Kept
 // for its figure: XOpenIM took 9 to 15 ms in C.UTF-8 on the test machine
 // (the locale's compose table read), about a start's worth; the backend
-// tests type into fields after the first click (entry_click, dialog_keys),
-// through the input method opened then.  A shared build has no wrap.
+// tests type into the entry field after the first click (entry_click) and
+// into the file dialog shown at start (file_dialog), whose field takes keys
+// before any input method is open.  A shared build has no wrap.
 #ifdef TARVO_DEFER_INPUT_METHOD
 namespace {
 bool gInputMethodDeferred = true;
