@@ -33,8 +33,8 @@ declare -A may=(
 
 # The headers each folder exports, from the CMake files: "folder/name", or
 # "folder/*" for ALL_PUBLIC.
-exported=$(find . -name CMakeLists.txt -not -path './build*' -not -path './b/*' -print0 |
-  xargs -0 cat | tr '\n' ' ' | grep -o 'tarvo_headers([^)]*)' |
+exported=$({ cat CMakeLists.txt; find platform -name CMakeLists.txt -exec cat {} +; } |
+  tr '\n' ' ' | grep -o 'tarvo_headers([^)]*)' |
   awk '{
     folder = ""; all = 0; n = 0; pub = 0
     for (i = 1; i <= NF; i++) {
@@ -81,8 +81,8 @@ while IFS= read -r hit; do
   elif [ "$to" != "$from" ] && ! grep -qxF -e "$target" -e "$to/*" <<<"$exported"; then
     complain "$file:$number" "$target is internal to $to"
   fi
-done < <(git grep --untracked -nE "$include_re" -- 'platform/*.h' 'platform/*.c' 'platform/*.cpp' 'launch/*' 'files/*' 'ui/*' \
-  'resources/*.h' 'resources/*.cpp' 'desktop/*.cpp' || true)
+done < <(grep -rnE "$include_re" --include='*.h' --include='*.c' --include='*.cpp' \
+  platform launch files ui resources desktop || true)
 
 if [ "$failed" != 0 ]; then
   echo "Includes that cross the layers: see above." >&2
