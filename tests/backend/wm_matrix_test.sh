@@ -15,13 +15,14 @@
 #     pixels show its texts (OCR, one read per kind of window);
 #   - a dialog opens within 2 s of its key, and Escape closes it and the help
 #     viewer.
-# A command typed into the field starts.  The limits are generous for a
+# A command typed into the field starts, and the program ends at once by
+# the close button or SIGTERM.  The limits are generous for a
 # loaded machine: 2 s for a dialog where a person expects half a second,
 # every other wait bounded at 30 s.  One failed check does not stop the
 # walk: each is named, and the row fails at the end.  The screenshots stay
 # in SHOT_DIR/ROW-DPI.
 #
-#   wm_matrix_test.sh ROW DPI TARVO PROBE HELPERS_DIR SHOT_DIR
+#   wm_matrix_test.sh ROW DPI TARVO PROBE OTHER_CLIENT HELPERS_DIR SHOT_DIR
 #
 # ROW is bare or one of xvfb.sh's window_managers.
 set -uo pipefail
@@ -30,8 +31,9 @@ row=$1
 dpi=$2
 tarvo=$3
 probe=$4
-helpers=$(cd "$5" && pwd)
-shots=$6/$row-$dpi
+other=$5
+helpers=$(cd "$6" && pwd)
+shots=$7/$row-$dpi
 scripts="$(dirname "$0")/../../scripts"
 source "$scripts/xvfb.sh"
 source "$(dirname "$0")/x_windows.sh"
@@ -318,15 +320,22 @@ fi
 bash "$scripts/text_log.sh" asked "$log" 2>"$work/drawn" || problem "$(cat "$work/drawn")"
 mkdir -p "$shots" && cp "$log" "$shots/text.log"
 
-# The end: SIGTERM ends the program.
+# The end, at once: by the close button at 96 dpi (the window manager's
+# WM_DELETE_WINDOW), by SIGTERM at 192.
 start=$(date +%s%N)
-kill "$tarvo_pid"
+if [ "$dpi" = 96 ]; then
+  how="the close button"
+  "$other" --close "$main" || problem "could not send WM_DELETE_WINDOW"
+else
+  how=SIGTERM
+  kill "$tarvo_pid"
+fi
 for _ in $(seq 100); do
   kill -0 "$tarvo_pid" 2>/dev/null || break
   sleep 0.02
 done
-kill -0 "$tarvo_pid" 2>/dev/null && problem "SIGTERM did not end the program within 2 s"
-note "ended $((($(date +%s%N) - start) / 1000000)) ms after SIGTERM"
+kill -0 "$tarvo_pid" 2>/dev/null && problem "$how did not end the program within 2 s"
+note "ended $((($(date +%s%N) - start) / 1000000)) ms after $how"
 
 [ "$failures" = 0 ] || {
   echo "$failures check(s) failed" >&2
