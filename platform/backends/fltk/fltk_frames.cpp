@@ -7,6 +7,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -245,22 +246,41 @@ void showTop(HWND hwnd) {
   gShowing = top;
   top->show();
   gShowing = nullptr;
-  // Where the map was not seen on its way (FLTK linked as a shared library),
-  // the hints follow it.
+  // Written before the map; what was not (a window FLTK had made already)
+  // follows it.
   describeTop(*top, *w);
 }
 
 }  // namespace
 
-#ifdef TARVO_HINTS_BEFORE_MAP
-// FLTK's XMapWindow comes here (the link wraps it): the hints of a top-level
-// being shown go onto its X window just before the map, which is the one
-// moment between FLTK making the window and the window manager reading them.
-extern "C" int __real_XMapWindow(Display* display, ::Window xid);
-extern "C" int __wrap_XMapWindow(Display* display, ::Window xid) {
+// FLTK makes a top-level's X window and maps it in one call: the hints go
+// onto the window just before the map, the one moment between the two, so
+// that the window manager reads ours when it sees the map.
+namespace {
+
+void describeTopBeingShown(Display* display, ::Window xid) {
   if (gShowing && display == fl_display && gShowing->shown() && fl_xid(gShowing) == xid)
     if (const core::Window* w = view::window(gShowing->hwnd())) describeTop(*gShowing, *w);
+}
+
+}  // namespace
+
+#ifdef TARVO_HINTS_BEFORE_MAP
+// FLTK linked in: the link wraps its XMapWindow.
+extern "C" int __real_XMapWindow(Display* display, ::Window xid);
+extern "C" int __wrap_XMapWindow(Display* display, ::Window xid) {
+  describeTopBeingShown(display, xid);
   return __real_XMapWindow(display, xid);
+}
+#else
+// FLTK as a shared library: its XMapWindow finds the program's first, which
+// the link exports because a library it links asks for it, and which hands
+// the call on to Xlib's.
+extern "C" int XMapWindow(Display* display, ::Window xid) {
+  using MapWindow = int (*)(Display*, ::Window);
+  static auto* xlibs = reinterpret_cast<MapWindow>(dlsym(RTLD_NEXT, "XMapWindow"));
+  describeTopBeingShown(display, xid);
+  return xlibs ? xlibs(display, xid) : 0;
 }
 #endif
 
