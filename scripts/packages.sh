@@ -29,7 +29,7 @@ test+=(xserver-xephyr)
 test+=(dbus libdbus-1-dev)
 # xterm's default font, -misc-fixed-*, is in xfonts-base.
 run=(xterm xfonts-base nano mc x11-apps procps)
-bench=(libbenchmark-dev libxtst-dev xvfb xdotool x11-utils openbox linux-perf valgrind)
+bench=(libbenchmark-dev libxtst-dev xvfb xdotool x11-utils openbox linux-perf valgrind xfwm4 dbus xterm)
 fuzz=(clang)
 screenshots=(openbox x11-xserver-utils)
 

@@ -40,7 +40,7 @@ window_managers="openbox xfwm4 fluxbox i3 twm mutter"
 # Whether the window manager gives its windows _NET_FRAME_EXTENTS: those
 # that do are ready only once a window of another client has them.
 wm_gives_extents() {
-  case "$1" in openbox | xfwm4 | fluxbox | mutter) return 0 ;; esac
+  case "$1" in openbox | xfwm4 | xfwm4-composited | fluxbox | mutter) return 0 ;; esac
   return 1
 }
 
@@ -54,6 +54,8 @@ run_window_manager() {
     openbox) exec openbox --sm-disable ;;
     # Its settings come over a session bus: without one it ends at once.
     xfwm4) exec dbus-run-session -- xfwm4 --compositor=off ;;
+    # The same compositing (for the benchmark; not a row of the matrix).
+    xfwm4-composited) exec dbus-run-session -- xfwm4 --compositor=on ;;
     fluxbox)
       # The default style's wallpaper setter shows a message on a bare X
       # server.
