@@ -343,11 +343,25 @@ void watchFrameExtents() {
       nullptr);
 }
 
+namespace {
+
+// A frame made visible before it has a size (the main window, which the
+// program creates visible and places just after) is mapped once it has one.
+// Mapped earlier, it would show as a speck at the desktop's corner, and a
+// window manager that places a window only where it was mapped (weston's,
+// which takes no later move of a managed window) keeps it there, mostly off
+// the output.
+bool hasSize(const core::Window& w) {
+  return w.cx > 0 && w.cy > 0;
+}
+
+}  // namespace
+
 void FltkBackend::windowCreated(HWND hwnd) {
   const core::Window* w = view::window(hwnd);
   if (w && isTopLevel(*w)) {
     createTop(*w);
-    if (w->style & WS_VISIBLE) showTop(hwnd);
+    if ((w->style & WS_VISIBLE) && hasSize(*w)) showTop(hwnd);
   } else {
     redrawTopOf(hwnd);
   }
@@ -388,9 +402,10 @@ void FltkBackend::windowChanged(HWND hwnd, WindowChange what) {
     }
     case WindowChange::Geometry:
       applyGeometry(*top, *w);
+      if ((w->style & WS_VISIBLE) && hasSize(*w)) showTop(hwnd);
       break;
     case WindowChange::Visibility:
-      if (w->style & WS_VISIBLE)
+      if ((w->style & WS_VISIBLE) && hasSize(*w))
         showTop(hwnd);
       else
         top->hide();
