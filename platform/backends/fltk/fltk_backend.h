@@ -56,6 +56,9 @@ class TopWindow : public Fl_Double_Window {
   void resize(int x, int y, int w, int h) override;
   // Moves and sizes the window as the core asks.
   void place(int x, int y, int w, int h);
+  // The window manager moved the frame it put this window in, to where this
+  // window is now on the screen (X coordinates), without telling the window.
+  void frameMoved(int x, int y);
   HWND hwnd() const { return hwnd_; }
   // The frame's position (core coordinates) as the core last had it from
   // here: asked for, or reported as a move.
@@ -69,6 +72,8 @@ class TopWindow : public Fl_Double_Window {
   int askedW_, askedH_;         // the interior's size last asked for
   LONG toldX_ = 0, toldY_ = 0;  // the position the core last had from here
   HWND pressed_ = 0;            // the window a mouse button went down on
+  // Tells the core of the frame's position when the window is at x, y.
+  void reportPosition(int x, int y);
 };
 
 // A pull-down of a frame's menu in menu mode: one per open submenu.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/backends/fltk/fltk_internal.h"
 #include "platform/text/code_page_text.h"
@@ -321,9 +322,43 @@ void frameExtentsReported(TopWindow& top, const core::Window& w, const Decoratio
   placeTop(top, w, x, y, cx, cy);
 }
 
+// The window manager's frame each shown top-level was put in: its moves are
+// followed (TopWindow::frameMoved).
+std::map<::Window, HWND> gFrames;
+
+int watchFrameMoves(void* event, void*) {
+  auto* e = static_cast<XEvent*>(event);
+  if (e->type == ReparentNotify) {
+    for (auto& [hwnd, top] : gTops) {
+      if (!top->shown() || fl_xid(top.get()) != e->xreparent.window) continue;
+      for (auto it = gFrames.begin(); it != gFrames.end();)
+        it = it->second == hwnd ? gFrames.erase(it) : std::next(it);
+      if (e->xreparent.parent != RootWindow(fl_display, fl_screen)) {
+        gFrames[e->xreparent.parent] = hwnd;
+        // The frame is the window manager's; its structure events come to
+        // every client that asks.  One already gone costs a line from the
+        // protocol error handler, nothing more.
+        XSelectInput(fl_display, e->xreparent.parent, StructureNotifyMask);
+      }
+      break;
+    }
+  } else if (e->type == ConfigureNotify) {
+    auto it = gFrames.find(e->xconfigure.window);
+    TopWindow* top = it == gFrames.end() ? nullptr : topWindowOf(it->second);
+    ::Window child;
+    int x = 0, y = 0;
+    if (top && top->shown() &&
+        XTranslateCoordinates(fl_display, fl_xid(top), RootWindow(fl_display, fl_screen), 0, 0, &x, &y,
+                              &child))
+      top->frameMoved(x, y);
+  }
+  return 0;
+}
+
 }  // namespace
 
 void watchFrameExtents() {
+  Fl::add_system_handler(watchFrameMoves, nullptr);
   Fl::add_system_handler(
       [](void* event, void*) -> int {
         auto* e = static_cast<XEvent*>(event);
@@ -376,6 +411,8 @@ void FltkBackend::windowDestroyed(HWND hwnd) {
     gIcons.erase(hwnd);
     gExtents.erase(hwnd);
     gWritten.erase(hwnd);
+    for (auto f = gFrames.begin(); f != gFrames.end();)
+      f = f->second == hwnd ? gFrames.erase(f) : std::next(f);
     forgetFocusOf(hwnd);
     syncPullDowns(true);
   } else {
@@ -499,9 +536,26 @@ void TopWindow::place(int x, int y, int w, int h) {
 // window at the size asked for is where the frame is.
 void TopWindow::resize(int x, int y, int w, int h) {
   Fl_Double_Window::resize(x, y, w, h);
+  if (!placing_ && (w != askedW_ || h != askedH_ || (fl_xevent && fl_xevent->type == ReparentNotify))) return;
+  reportPosition(x, y);
+}
+
+// A window manager that moves its frame need not tell the window inside:
+// ICCCM asks it for a synthetic ConfigureNotify, which weston's does not
+// send, so the window would go on believing itself where the frame was made
+// (the screen's corner), and the core would place menus and dialogs by that.
+// The frame's own ConfigureNotify tells it (watchFrameMoves).
+void TopWindow::frameMoved(int screenX, int screenY) {
+  if ((screenX == x() && screenY == y()) || w() != askedW_ || h() != askedH_) return;
+  // Where FLTK has the window, without asking the server to move it there.
+  Fl_Widget::x(screenX);
+  Fl_Widget::y(screenY);
+  reportPosition(screenX, screenY);
+}
+
+void TopWindow::reportPosition(int x, int y) {
   const core::Window* f = view::window(hwnd_);
   if (f == nullptr) return;
-  if (!placing_ && (w != askedW_ || h != askedH_ || (fl_xevent && fl_xevent->type == ReparentNotify))) return;
   Decorations d = decorationsOf(*f);
   LONG coreX = LONG(std::clamp<long long>(0LL + x - d.left - gDesktop.x, INT32_MIN, INT32_MAX));
   LONG coreY =
