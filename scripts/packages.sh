@@ -27,6 +27,8 @@ test+=(x11-xserver-utils)
 test+=(xserver-xephyr)
 # The scope tests run a session bus with a stand-in for the service manager.
 test+=(dbus libdbus-1-dev)
+# The Wayland desktop's test: weston, nested in Xvfb, with XWayland.
+test+=(weston xwayland)
 # xterm's default font, -misc-fixed-*, is in xfonts-base.
 run=(xterm xfonts-base nano mc x11-apps procps)
 bench=(libbenchmark-dev libxtst-dev xvfb xdotool x11-utils openbox linux-perf valgrind xfwm4 dbus xterm)

@@ -145,6 +145,12 @@ XServer::XServer(int width, int height, Desktop desktop) : desktop_(desktop) {
   }
 }
 
+XServer::XServer(const std::string& display, Desktop desktop, std::chrono::milliseconds timeout)
+    : name_(display), desktop_(desktop) {
+  XSetErrorHandler(ignoreXErrors);
+  waitUntil([&] { return (display_ = XOpenDisplay(name_.c_str())) != nullptr; }, timeout);
+}
+
 XServer::~XServer() {
   // Not a child of ours: the shell that started it has ended.  It leads a
   // group of its own, with what it started (xfwm4's session bus).
@@ -244,6 +250,14 @@ XServer::Geometry XServer::geometry(XWindowId window) const {
   XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
   return {x - a.border_width, y - a.border_width, a.width + 2 * a.border_width,
           a.height + 2 * a.border_width};
+}
+
+std::pair<int, int> XServer::pointer() const {
+  Window root, child;
+  int x = 0, y = 0, wx, wy;
+  unsigned mask;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+  return {x, y};
 }
 
 XWindowId XServer::focusWindow() const {

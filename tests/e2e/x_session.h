@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/temp_dir.h"
@@ -52,6 +53,9 @@ class XServer {
   // one of another client).  The waits are generous (a minute), so that a
   // loaded machine starts it too.
   XServer(int width, int height, Desktop desktop = {});
+  // A server someone else runs (weston's XWayland) with its window manager,
+  // connected to within the timeout; it is left running at the end.
+  XServer(const std::string& display, Desktop desktop, std::chrono::milliseconds timeout);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -80,6 +84,8 @@ class XServer {
   };
   Geometry geometry(XWindowId window) const;
   XWindowId focusWindow() const;
+  // Where the pointer is, in root coordinates.
+  std::pair<int, int> pointer() const;
   std::string property(XWindowId window, const std::string& name) const;
 
   // xdotool, on this server.
