@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/e2e/x_session.h"
 #include "tests/helpers/helper_record.h"
@@ -67,7 +68,28 @@ TEST(SingleInstance, UnderOpenboxASecondStartBringsTheFirstForwardWithTheKeyboar
   ASSERT_TRUE(x.clickAt(900, 700));
   ASSERT_TRUE(e2e::waitUntil([&] { return x.focusWindow() != *frame; }, 10s));
 
+  // The key's launcher announced the start; the second start ends the
+  // announcement itself, as no window of its will ever map.
+  const std::string heard = first.home() + "/startup.heard";
+  pid_t listener = fork();
+  if (listener == 0) {
+    setenv("DISPLAY", x.name().c_str(), 1);
+    execl(helper_record::helperPath("startup_listener").c_str(), "startup_listener", heard.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto heardLine = [&](const std::string& text) {
+    std::ifstream in(heard);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(e2e::waitUntil([&] { return heardLine(" ready"); }, 30s));
+
   TarvoRun second(x, first);
+  // No time in the id: the request goes with the server's time now.
+  second.environment["DESKTOP_STARTUP_ID"] = "key-launcher-1_TIME0";
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(second.start());
   EXPECT_EQ(second.waitForExit(), std::optional<int>(0));

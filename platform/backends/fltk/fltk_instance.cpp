@@ -230,7 +230,7 @@ bool FltkBackend::claimInstance(const char* key) {
     if (!sendRequest(owner, launched != 0 ? launched : now)) continue;
     // No window of this start will ever show: its launcher's feedback ends
     // here rather than at its time-out.
-    if (startupId != nullptr && *startupId != '\0') endStartupSequence(startupId);
+    if (startupId != nullptr && *startupId != '\0') endStartupSequence(gDisplay, startupId);
     XCloseDisplay(gDisplay);
     gDisplay = gEarlyDisplay = nullptr;
     gOwner = None;

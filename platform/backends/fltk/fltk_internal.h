@@ -140,6 +140,6 @@ Display* takeEarlyDisplay();
 
 // Ends a sequence that is not ours to watch ("remove:"): the one this start
 // was launched with, when it shows no window.
-void endStartupSequence(const std::string& id);
+void endStartupSequence(Display* display, const std::string& id);
 
 }  // namespace platform::fltk

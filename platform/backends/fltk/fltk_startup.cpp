@@ -45,25 +45,30 @@ Atom moreAtom() {
 }
 
 // A message goes as client messages to the root window, from a window of
-// its own that exists only to tell this message's pieces from others'.
-void sendMessage(const std::string& text) {
+// its own that exists only to tell this message's pieces from others'.  The
+// connection is the toolkit's, or one opened before it (a start that ends
+// before its display is set up).
+void sendMessage(const std::string& text, Display* display = fl_display) {
+  const ::Window root = display == fl_display ? rootWindow() : DefaultRootWindow(display);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
-  const ::Window sender = XCreateWindow(fl_display, rootWindow(), -100, -100, 1, 1, 0, CopyFromParent,
-                                        InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
+  const ::Window sender = XCreateWindow(display, root, -100, -100, 1, 1, 0, CopyFromParent, InputOnly,
+                                        CopyFromParent, CWOverrideRedirect, &attributes);
   XEvent event{};
   event.xclient.type = ClientMessage;
-  event.xclient.display = fl_display;
+  event.xclient.display = display;
   event.xclient.window = sender;
   event.xclient.format = 8;
+  const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False),
+             more = XInternAtom(display, "_NET_STARTUP_INFO", False);
   bool first = true;
   for (const std::string& piece : startupMessagePieces(text)) {
-    event.xclient.message_type = first ? beginAtom() : moreAtom();
+    event.xclient.message_type = first ? begin : more;
     first = false;
     std::memcpy(event.xclient.data.b, piece.data(), sizeof event.xclient.data.b);
-    XSendEvent(fl_display, rootWindow(), False, PropertyChangeMask, &event);
+    XSendEvent(display, root, False, PropertyChangeMask, &event);
   }
-  XDestroyWindow(fl_display, sender);
+  XDestroyWindow(display, sender);
 }
 
 // The messages others send reach the clients that listen for property
@@ -185,9 +190,9 @@ class DisplayStartupNotifier final : public StartupNotifier {
 
 }  // namespace
 
-void endStartupSequence(const std::string& id) {
-  sendMessage(startupMessageText("remove", {{"ID", id}}));
-  XFlush(fl_display);
+void endStartupSequence(Display* display, const std::string& id) {
+  sendMessage(startupMessageText("remove", {{"ID", id}}), display);
+  XFlush(display);
 }
 
 void startStartupNotification() {
