@@ -118,9 +118,13 @@ double residentMiB() {
 void BM_DefaultSessionDecision(benchmark::State& state) {
   DesktopEntries entries(static_cast<int>(state.range(0)));
   if (!entries.ok()) return state.SkipWithError("no temporary directory");
-  const std::string named = "/opt/bench/prog-" + std::to_string(state.range(0) / 2 + 1);
-  benchmark::DoNotOptimize(platform::programKind(named));  // builds the index
-  for (auto _ : state) benchmark::DoNotOptimize(platform::programKind(named));
+  // Two programs in turn: a start's second question about its program is
+  // answered from the first one's scan, which each of these makes anew.
+  const std::string named[2] = {"/opt/bench/prog-" + std::to_string(state.range(0) / 2 + 1),
+                                "/opt/bench/prog-" + std::to_string(state.range(0) / 3 + 1)};
+  benchmark::DoNotOptimize(platform::programKind(named[0]));  // builds the index
+  int turn = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(platform::programKind(named[++turn % 2]));
   state.counters["rss_MiB"] = residentMiB();
   state.counters["index_KiB"] = static_cast<double>(platform::desktopIndexBytes()) / 1024;
 }
@@ -179,13 +183,15 @@ void BM_DefaultSessionDecisionAfterAChange(benchmark::State& state) {
   IndexBuiltWhenIdle inBackground;
   int slices = 0;
   (void)buildInSlices(slices);
-  const std::string named = "/opt/bench/prog-" + std::to_string(state.range(0) / 2 + 1);
+  const std::string named[2] = {"/opt/bench/prog-" + std::to_string(state.range(0) / 2 + 1),
+                                "/opt/bench/prog-" + std::to_string(state.range(0) / 3 + 1)};
+  int turn = 0;
   time_t changed = time(nullptr) - 3000;
   for (auto _ : state) {
     state.PauseTiming();
     entries.setTime(++changed);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(platform::programKind(named));
+    benchmark::DoNotOptimize(platform::programKind(named[++turn % 2]));
   }
 }
 BENCHMARK(BM_DefaultSessionDecisionAfterAChange)
@@ -232,8 +238,10 @@ void BM_DefaultSessionDecisionCounted(benchmark::State& state) {
   IndexBuiltWhenIdle inBackground;
   int slices = 0;
   (void)buildInSlices(slices);
-  const std::string named = "/opt/bench/prog-" + std::to_string(state.range(0) / 2 + 1);
-  for (auto _ : state) benchmark::DoNotOptimize(platform::programKind(named));
+  const std::string named[2] = {"/opt/bench/prog-" + std::to_string(state.range(0) / 2 + 1),
+                                "/opt/bench/prog-" + std::to_string(state.range(0) / 3 + 1)};
+  int turn = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(platform::programKind(named[++turn % 2]));
 }
 BENCHMARK(BM_DefaultSessionDecisionCounted)->Arg(0)->Arg(100)->Arg(50000)->Iterations(200);
 

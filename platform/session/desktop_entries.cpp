@@ -270,6 +270,7 @@ struct DirectoryTime {
 // The entries that name a program, in the order of importance: the
 // directories' order, then the order each was read in.
 struct DesktopIndex {
+  uint64_t number = 0;                     // a new one for each index built
   std::vector<std::string> roots;          // the applications/ directories it was built from
   std::vector<DirectoryTime> directories;  // every directory read, with its time then
   bool racy = false;                       // some directory changed too shortly before it was read
@@ -360,6 +361,8 @@ class IndexBuilder {
   }
 
   DesktopIndex finish() {
+    static uint64_t built = 0;
+    index_.number = ++built;
     for (const DirectoryTime& d : index_.directories)
       if (isRacyTime(d.time, now_)) index_.racy = true;
     index_.moreKeys.shrink_to_fit();
@@ -601,8 +604,20 @@ std::vector<ParsedEntry> entriesRunning(const std::string& path) {
   const std::string name = baseName(path);
   std::vector<Candidate> candidates;
   if (state.complete) {
-    const uint32_t wanted[3] = {programKey(path), programKey(resolved), programKey(name)};
-    addCandidates(*state.complete, wanted, candidates);
+    // A start asks twice for one program (how it runs, how it is
+    // announced): what the index names for it is kept from the one scan to
+    // the next as long as the index is the same.  The files are read again.
+    static uint64_t scannedIndex = 0;
+    static std::string scannedPath;
+    static std::vector<Candidate> scanned;
+    if (scannedIndex != state.complete->number || scannedPath != path) {
+      scanned.clear();
+      const uint32_t wanted[3] = {programKey(path), programKey(resolved), programKey(name)};
+      addCandidates(*state.complete, wanted, scanned);
+      scannedIndex = state.complete->number;
+      scannedPath = path;
+    }
+    candidates = scanned;
   }
   if (!exact) addGuessedCandidate(roots, name, candidates);
   std::sort(candidates.begin(), candidates.end(),
