@@ -45,11 +45,13 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -- "$p" 2>/dev/null; done
   wait 2>/dev/null
+  # The record of the texts drawn beside the screenshots, pass or fail.
+  [ -f "$work/text.log" ] && cp "$work/text.log" "$shots/text.log"
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$shots"
-rm -f "$shots"/*.png
+rm -f "$shots"/*.png "$shots/text.log"
 
 failures=0
 # A check that failed: named, the screen kept, and the walk goes on.
@@ -318,7 +320,6 @@ fi
 # Every text the program asked for, in every window it drew, was drawn
 # whole the last time the window was drawn.
 bash "$scripts/text_log.sh" asked "$log" 2>"$work/drawn" || problem "$(cat "$work/drawn")"
-mkdir -p "$shots" && cp "$log" "$shots/text.log"
 
 # The end, at once: by the close button at 96 dpi (the window manager's
 # WM_DELETE_WINDOW), by SIGTERM at 192.

@@ -102,9 +102,10 @@ void startTextLogWhenAsked() {
   // Appended to: a test may start the program more than once.
   gTextLog = std::fopen(path, "ae");
   if (gTextLog == nullptr) return;
-  static TextLoggingDriver driver;
+  // Never destroyed: the toolkit may draw while the program ends.
+  static TextLoggingDriver* driver = new TextLoggingDriver;
   Fl_Display_Device* display = Fl_Display_Device::display_device();
-  display->driver(&driver);
+  display->driver(driver);
   display->set_current();
 }
 
