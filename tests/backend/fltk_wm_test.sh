@@ -9,7 +9,8 @@
 #
 # CASE is one of boxes, modal, extents, moves, monitors, long_box, each with
 # _bare or a window manager's name after it, boxes and long_box also with _96 or _192;
-# quiet, hostile_extents, help_escape and pointer_keys likewise.
+# quiet, hostile_extents, hostile_size, help_escape and pointer_keys
+# likewise.
 set -uo pipefail
 
 case_name=$1
@@ -326,6 +327,21 @@ case "$case_name" in
     [ $((properties + configures)) -le 20 ] ||
       fail "$properties property and $configures configure events on the main window in 2 s after it settled"
     kill -0 "$tarvo_pid" 2>/dev/null || fail "the program ended"
+    ;;
+
+  hostile_size_*)
+    # Another client resizes the main window past what the server can back
+    # (anyone may, on a bare server): the window goes back to its own size,
+    # without an X error, and answers keys.
+    start_main_window
+    read -r _ _ w0 h0 < <(geometry "$main")
+    "$other_client" --resize "$main" 65535 65535 || fail "could not ask for the size"
+    wait_for bash -c "[ \"\$(xwininfo -id $main | awk '/Width:/{w=\$2} /Height:/{h=\$2} END{print w, h}')\" = '$w0 $h0' ]" ||
+      fail "the window did not go back to $w0 x $h0: $(geometry "$main")"
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key alt+o g
+    window_named Options >/dev/null || fail "no Options dialog after the resize"
+    ! grep 'X error' "$work/tarvo.out" || fail "X errors after the resize"
     ;;
 
   help_escape_*)

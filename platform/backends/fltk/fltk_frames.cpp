@@ -534,7 +534,21 @@ void TopWindow::place(int x, int y, int w, int h) {
 // the window into (still where it makes it), a temporary size (fluxbox's
 // 1x1 frame at the bottom left while it works out the decorations).  Only a
 // window at the size asked for is where the frame is.
+//
+// A size larger than the screen is no window manager's but another client's
+// request (on a bare server anyone may resize a window): the server would
+// not back the window's buffer at that size, and nothing more would show.
+// The window goes back to its own size, and FLTK never takes the other.
 void TopWindow::resize(int x, int y, int w, int h) {
+  if (!placing_ && shown() &&
+      (w > DisplayWidth(fl_display, fl_screen) || h > DisplayHeight(fl_display, fl_screen))) {
+    XResizeWindow(fl_display, fl_xid(this), unsigned(askedW_), unsigned(askedH_));
+    // The server gave up the window's back buffer at that size: FLTK makes
+    // a new one at the next draw.
+    if (Fl_X* native = Fl_X::i(this)) native->other_xid = 0;
+    redraw();
+    return;
+  }
   Fl_Double_Window::resize(x, y, w, h);
   if (!placing_ && (w != askedW_ || h != askedH_ || (fl_xevent && fl_xevent->type == ReparentNotify))) return;
   reportPosition(x, y);
