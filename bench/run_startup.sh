@@ -206,18 +206,18 @@ steps_of_trace() {  # steps_of_trace PERF-DATA MARKS WAIT-CALL
 trace_steps() {
   # The window's thread after launches, 50,000 entries being indexed and the
   # history written: the kernel's trace of its waits for input (tracepoints:
-  # nothing stops the program, the steps between run at speed).
-  # The floor's window, which starts the helper with posix_spawn, the same
-  # way, for what a launch's own step costs on this machine.
+  # nothing stops the program, the steps between run at speed).  Then the
+  # floor's window, which starts the helper with posix_spawn, the same way,
+  # for what a launch's own step costs on this machine.
   local waits=syscalls:sys_enter_pselect6,syscalls:sys_exit_pselect6,syscalls:sys_enter_select
   waits=$waits,syscalls:sys_exit_select,syscalls:sys_enter_poll,syscalls:sys_exit_poll
   observe_tarvo steps 500 data-50000 -- --marks "$work/marks" --stamp "$stamp" --launch "$typed_script" \
-    --launch "" --launch "" -- perf record -q --no-inherit -k CLOCK_MONOTONIC -e "$waits" -o "$work/trace" \
+    --launch "" --launch "" -- perf record -q --no-inherit -k CLOCK_MONOTONIC -e "$waits" -o "$work/trace-tarvo" \
     -- "$program_dir/tarvo"
-  echo "steps $(steps_of_trace "$work/trace" "$work/marks" pselect6)" >> "$work/results"
-  observe steps-floor --marks "$work/marks" --stamp "$stamp" --launch "" --launch "" --launch "" \
-    -- perf record -q --no-inherit -k CLOCK_MONOTONIC -e "$waits" -o "$work/trace" -- "$build/floor_spawn" "$helper"
-  echo "steps-floor $(steps_of_trace "$work/trace" "$work/marks" poll)" >> "$work/results"
+  echo "steps $(steps_of_trace "$work/trace-tarvo" "$work/marks" pselect6)" >> "$work/results"
+  observe steps-floor --marks "$work/marks-floor" --stamp "$stamp" --launch "" --launch "" --launch "" \
+    -- perf record -q --no-inherit -k CLOCK_MONOTONIC -e "$waits" -o "$work/trace-floor" -- "$build/floor_spawn" "$helper"
+  echo "steps-floor $(steps_of_trace "$work/trace-floor" "$work/marks-floor" poll)" >> "$work/results"
 }
 
 one_round() {
