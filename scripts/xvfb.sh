@@ -98,9 +98,11 @@ wm_manages() {
 start_window_manager() {
   local dir=$1 name=${2:-openbox} probe probe_pid
   # A process group of its own, led by wm_pid (perl is part of every Debian
-  # system; setsid forks where its caller leads a group already).
-  perl -e 'setpgrp(0, 0); exec @ARGV' bash -c "source '${BASH_SOURCE[0]}' && run_window_manager '$name' '$dir'" \
-    >"$dir/$name.log" 2>&1 &
+  # system; setsid forks where its caller leads a group already), holding
+  # no descriptor of its caller's but its output: a test runner's pipe kept
+  # open by a window manager would keep the runner waiting.
+  perl -e 'use POSIX (); POSIX::close($_) for 3 .. 1023; setpgrp(0, 0); exec @ARGV' \
+    bash -c "source '${BASH_SOURCE[0]}' && run_window_manager '$name' '$dir'" >"$dir/$name.log" 2>&1 &
   wm_pid=$!
   # Some announce themselves a moment before they manage windows (openbox),
   # and a window mapped in that moment stays undecorated: the window manager

@@ -29,7 +29,8 @@ export OMP_THREAD_LIMIT=1
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill -- "$p" 2>/dev/null; done
+  # The last started first: the X server after what runs on it.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -- "${pids[i]}" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
