@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -68,16 +67,22 @@ class Weston {
              "--idle-time=0", width.c_str(), height.c_str(), socket.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    const std::regex listening("xserver listening on display (:[0-9]+)");
+    // Read by hand rather than with <regex>, whose inlined automaton GCC 12
+    // warns about at -O2 (a false maybe-uninitialized), failing -Werror builds.
+    const std::string listening = "xserver listening on display :";
     e2e::waitUntil(
         [&] {
           std::ifstream in(log);
           std::stringstream text;
           text << in.rdbuf();
-          std::smatch m;
           const std::string all = text.str();
-          if (!std::regex_search(all, m, listening)) return false;
-          display_ = m[1];
+          const auto at = all.find(listening);
+          if (at == std::string::npos) return false;
+          const auto digits = at + listening.size();
+          auto end = digits;
+          while (end < all.size() && all[end] >= '0' && all[end] <= '9') ++end;
+          if (end == digits) return false;
+          display_ = all.substr(digits - 1, end - digits + 1);
           return true;
         },
         60s);
