@@ -15,7 +15,8 @@
 #     pixels show its texts (OCR, one read per kind of window);
 #   - a dialog opens within 2 s of its key, and Escape closes it and the help
 #     viewer.
-# A command typed into the field starts, and the program ends at once by
+# A command typed into the field starts; a second start brings the program
+# forward with the keyboard in its field; and the program ends at once by
 # the close button or SIGTERM.  The limits are generous for a
 # loaded machine: 2 s for a dialog where a person expects half a second,
 # every other wait bounded at 30 s.  One failed check does not stop the
@@ -309,6 +310,7 @@ if [ "$dpi" = 96 ]; then
   point_at "$box"
   xdotool key Return
 
+
   # The third style of box, which the program shows only when its window
   # cannot be made: the probe shows it.
   TARVO_TEXT_LOG="$log" "$probe" --box --box-style 4000 --box-caption "Window Error!" --box-text "The main window could not be made" \
@@ -321,6 +323,46 @@ fi
 # Every text the program asked for, in every window it drew, was drawn
 # whole the last time the window was drawn.
 bash "$scripts/text_log.sh" asked "$log" 2>"$work/drawn" || problem "$(cat "$work/drawn")"
+
+if [ "$dpi" = 96 ]; then
+  # A second start on the same files, as a key bound to tarvo gives it, while
+  # a terminal over the whole screen has the keyboard: it brings this one up
+  # with the keyboard in its field and ends at once, and no second main
+  # window maps; what is typed next (no click) starts.  After the texts'
+  # check: the terminal's cover and the raise redraw parts of the window.
+  xterm -T Cover -geometry 320x90+0+0 >/dev/null 2>&1 &
+  pids+=($!)
+  cover=$(window_named Cover) || fatal "no terminal to cover the screen"
+  settled "$cover" || true
+  # The terminal has the keyboard: on a bare server it is given, twm gives it
+  # to the window under the pointer, the others to the one clicked.
+  if [ "$row" = bare ]; then
+    xdotool windowfocus --sync "$cover"
+  else
+    xdotool windowactivate "$cover" 2>/dev/null || true
+  fi
+  read -r x y w h < <(geometry "$cover")
+  xdotool mousemove $((x + 40)) $((y + h - 40)) click 1
+  focus_left_main() { [ "$(xdotool getwindowfocus 2>/dev/null)" != "$main" ]; }
+  wait_for focus_left_main || problem "the terminal did not get the keyboard"
+  main_windows() { xdotool search --onlyvisible --name '^Tarvo$' 2>/dev/null | wc -l; }
+  before=$(main_windows)
+  start=$(date +%s%N)
+  status=0
+  (cd "$work/prog" && HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" PATH="$helpers:/usr/bin:/bin" \
+    exec timeout 10 ./tarvo >"$work/second.out" 2>&1) || status=$?
+  ms=$((($(date +%s%N) - start) / 1000000))
+  note "a second start ended with status $status after $ms ms"
+  [ "$status" = 0 ] || problem "a second start ended with status $status"
+  [ "$ms" -le 1000 ] || problem "a second start took $ms ms to end"
+  [ "$(main_windows)" = "$before" ] || problem "a second main window mapped"
+  point_at "$main"
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "argv_recorder forward"
+  xdotool key Return
+  wait_for grep -q forward "$work/started.record" || problem "what was typed after a second start did not start"
+  mkdir -p "$shots" && import -window root "$shots/second-start.png" 2>/dev/null || true
+fi
 
 # The end, at once: by the close button at 96 dpi (the window manager's
 # WM_DELETE_WINDOW), by SIGTERM at 192.
