@@ -75,6 +75,8 @@ void writeReport(int fd, ReportKind kind, int value) {
 // allocation, nothing that takes a lock.  Never returns.
 [[noreturn]] void becomeSession(int reportFd, const char* path, char* const* argv, char* const* envp,
                                 const char* workingDirectory) {
+  // The launcher learns the new process's id from the process itself.
+  writeReport(reportFd, kStartedProcess, static_cast<int>(syscall(SYS_getpid)));
   int error = 0;
   if (setsid() < 0) error = errno;
 
@@ -133,10 +135,14 @@ pid_t cloneProcess(int (*run)(void*), void* stackTop, int flags, void* argument)
 }
 
 // What the two new processes share with the launcher: they run in its
-// memory (clone with CLONE_VM and CLONE_VFORK, as posix_spawn does), each on
-// a stack of its own, while the thread that started them waits.  Nothing of
-// the launcher's memory is copied, so a start costs the same however large
-// the launcher is.
+// memory (clone with CLONE_VM, as posix_spawn does), each on a stack of its
+// own, while the thread that started them waits for the end of the report
+// pipe, which comes once the intermediate has left and the session has
+// passed exec (or failed).  Nothing of the launcher's memory is copied, so a
+// start costs the same however large the launcher is.  Neither clone waits
+// for its child as vfork does: each wait would be one more time the system
+// must run a process that only wakes to leave, and on a busy machine every
+// such turn costs milliseconds.
 struct StartPlan {
   int reportFd;
   const char* path;
@@ -151,16 +157,12 @@ int runSession(void* plan) {
   becomeSession(p->reportFd, p->path, p->argv, p->envp, p->workingDirectory);
 }
 
-// The intermediate starts the session and leaves once the session has passed
-// exec (or failed), so the session is handed to init, which reaps it.
+// The intermediate starts the session and leaves at once, so the session is
+// handed to init, which reaps it.
 int runIntermediate(void* plan) {
   const auto* p = static_cast<const StartPlan*>(plan);
-  const pid_t session =
-      ::clone(runSession, p->sessionStackTop, CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<StartPlan*>(p));
-  if (session < 0)
+  if (::clone(runSession, p->sessionStackTop, CLONE_VM | SIGCHLD, const_cast<StartPlan*>(p)) < 0)
     writeReport(p->reportFd, kFailure, errno);
-  else
-    writeReport(p->reportFd, kStartedProcess, session);
   _exit(0);
 }
 
@@ -265,8 +267,8 @@ int spawnIndependentProcess(const std::string& path, const std::vector<std::stri
   sigset_t all, previous;
   sigfillset(&all);
   (void)pthread_sigmask(SIG_SETMASK, &all, &previous);
-  const pid_t intermediate = currentProcessCalls.cloneProcess(runIntermediate, stacks.firstTop(),
-                                                              CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+  const pid_t intermediate =
+      currentProcessCalls.cloneProcess(runIntermediate, stacks.firstTop(), CLONE_VM | SIGCHLD, &plan);
   const int cloneError = errno;
   (void)pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   (void)close(pipeFds[1]);  // the processes had their own copies
@@ -274,15 +276,19 @@ int spawnIndependentProcess(const std::string& path, const std::vector<std::stri
     (void)close(pipeFds[0]);  // unused: nothing was started
     return cloneError;
   }
-  // Both have written what they had to say by now: the intermediate has
-  // left, and before that the session passed exec or failed.
+  // The pipe ends when both have closed it: the intermediate by leaving,
+  // the session by passing exec (or failing).  Until then they may still run
+  // on the stacks and read the plan, both of this frame.
   int error = 0;
   pid_t started = 0;
   Report report;
   size_t filled = 0;
   for (;;) {
     const ssize_t got = read(pipeFds[0], reinterpret_cast<char*>(&report) + filled, sizeof report - filled);
-    if (got < 0 && errno == EINTR) continue;
+    // Until the end of the pipe the new processes share this thread's errno,
+    // so it tells nothing here; a blocking read of a pipe fails only when
+    // interrupted, and is read again.
+    if (got < 0) continue;
     if (got <= 0) break;
     filled += static_cast<size_t>(got);
     if (filled < sizeof report) continue;
