@@ -151,10 +151,26 @@ class CapturedStandardError {
   ~CapturedStandardError() { restore(); }
   CapturedStandardError(const CapturedStandardError&) = delete;
   CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+  // What the program said, without the sanitizer runtime's own notes: under
+  // AddressSanitizer a start's child, running on a stack of its own, makes
+  // the runtime warn once that it ignores that stack, which is not ours to say.
   std::string text() {
     (void)fflush(stderr);
     std::ifstream in(path_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string said, line;
+    bool sanitizerNote = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("==", 0) == 0 && line.find("WARNING: ASan") != std::string::npos) {
+        sanitizerNote = true;
+        continue;
+      }
+      if (sanitizerNote && (line.rfind("False positive error reports", 0) == 0 ||
+                            line.rfind("For details see", 0) == 0))
+        continue;
+      sanitizerNote = false;
+      said += line + "\n";
+    }
+    return said;
   }
   void restore() {
     if (saved_ < 0) return;
