@@ -164,8 +164,8 @@ class CapturedStandardError {
         sanitizerNote = true;
         continue;
       }
-      if (sanitizerNote && (line.rfind("False positive error reports", 0) == 0 ||
-                            line.rfind("For details see", 0) == 0))
+      if (sanitizerNote &&
+          (line.rfind("False positive error reports", 0) == 0 || line.rfind("For details see", 0) == 0))
         continue;
       sanitizerNote = false;
       said += line + "\n";
