@@ -64,6 +64,13 @@ class TopWindow : public Fl_Double_Window {
   // here: asked for, or reported as a move.
   LONG frameX() const { return toldX_; }
   LONG frameY() const { return toldY_; }
+  // Shown where the window manager will report its decorations, which it
+  // has not yet: until it does, where it puts the window is only the way to
+  // its frame, and nothing is reported.
+  void awaitExtents(bool awaiting) { awaitingExtents_ = awaiting; }
+  // The decorations are reported, changed from the guess or not: unchanged,
+  // the window is where the window manager put it, which the core learns.
+  void extentsKnown(bool changed);
   bool everDrawn = false;
 
  private:
@@ -72,6 +79,9 @@ class TopWindow : public Fl_Double_Window {
   int askedW_, askedH_;         // the interior's size last asked for
   LONG toldX_ = 0, toldY_ = 0;  // the position the core last had from here
   HWND pressed_ = 0;            // the window a mouse button went down on
+  bool awaitingExtents_ = false;
+  bool held_ = false;  // a position was kept back while awaiting: heldX_, heldY_
+  int heldX_ = 0, heldY_ = 0;
   // Tells the core of the frame's position when the window is at x, y.
   void reportPosition(int x, int y);
 };

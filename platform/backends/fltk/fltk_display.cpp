@@ -70,6 +70,7 @@ namespace platform::fltk {
 
 double gScale = 1.0;
 bool gWindowManager = false;
+bool gWindowManagerGivesExtents = false;
 WindowMetrics gMetrics{};
 std::vector<ScreenRect> gMonitors;
 ScreenRect gDesktop;
@@ -379,6 +380,7 @@ bool FltkBackend::open() {
   gWindowManager = windowManagerRunning();
   FrameExtentsQuestion question;
   if (gWindowManager) question = askFrameExtents();
+  gWindowManagerGivesExtents = gWindowManager && windowManagerSupports("_NET_FRAME_EXTENTS");
   gScale = readDpi() / 96.0;
   // Courier-metric text for PP_FONTNAMESIZE "n.Courier".
   Fl::set_font(FL_FREE_FONT, " Nimbus Mono PS");

@@ -244,6 +244,12 @@ void showTop(HWND hwnd) {
   if (top == nullptr || w == nullptr || top->shown()) return;
   // The icon may have been given after the window was created.
   if (!gIcons.count(hwnd)) setIcon(*top, *w);
+  // A window manager that reports decorations, laid out for guessed ones:
+  // it may move the window on its way to the frame (fluxbox keeps the
+  // frame where it made it for its first decorations, and moves the window
+  // in it by a pel when it settles on others).  That is no move of the
+  // frame: it goes where it was asked once the decorations are known.
+  top->awaitExtents(gWindowManagerGivesExtents && !gExtents.count(hwnd));
   gShowing = top;
   top->show();
   gShowing = nullptr;
@@ -313,10 +319,12 @@ void frameExtentsReported(TopWindow& top, const core::Window& w, const Decoratio
   Decorations old = decorationsOf(w);
   if (d.left + d.right >= w.cx || d.top + d.bottom >= w.cy) return;
   gExtents[w.handle] = d;
-  if (sameDecorations(d, old)) return;
+  const bool changed = !sameDecorations(d, old);
+  top.extentsKnown(changed);
+  if (!changed) return;
   // The frame stays where the core last had it from here, which may be
-  // where the user has just moved it; only its interior takes the new
-  // decorations.
+  // where the user has just moved it (or, the first time, where it was
+  // asked to be); only its interior takes the new decorations.
   int x, y, cx, cy;
   placement(w, top.frameX(), top.frameY(), x, y, cx, cy);
   placeTop(top, w, x, y, cx, cy);
@@ -568,6 +576,12 @@ void TopWindow::frameMoved(int screenX, int screenY) {
 }
 
 void TopWindow::reportPosition(int x, int y) {
+  if (awaitingExtents_ && !placing_) {
+    held_ = true;
+    heldX_ = x;
+    heldY_ = y;
+    return;
+  }
   const core::Window* f = view::window(hwnd_);
   if (f == nullptr) return;
   Decorations d = decorationsOf(*f);
@@ -579,6 +593,13 @@ void TopWindow::reportPosition(int x, int y) {
   toldY_ = coreY;
   if (placing_ || !shown() || told) return;
   inputWindowMoved(hwnd_, coreX, coreY);
+}
+
+void TopWindow::extentsKnown(bool changed) {
+  if (!awaitingExtents_) return;
+  awaitingExtents_ = false;
+  if (held_ && !changed) reportPosition(heldX_, heldY_);
+  held_ = false;
 }
 
 void TopWindow::draw() {

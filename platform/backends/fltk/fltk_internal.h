@@ -62,6 +62,8 @@ class FltkBackend final : public WindowBackend {
 // The display (fltk_display.cpp).
 extern double gScale;
 extern bool gWindowManager;
+// The window manager reports each window's decorations (_NET_FRAME_EXTENTS).
+extern bool gWindowManagerGivesExtents;
 extern WindowMetrics gMetrics;
 // A rectangle of the X screen: origin top left, y down.
 struct ScreenRect {
