@@ -52,8 +52,8 @@ class RecordingBackend final : public platform::WindowBackend {
   ~RecordingBackend() override { platform::headless::setRecorder(nullptr); }
 
   // The headless backend's sizes and clock stand; these are never asked.
-  LONG screenWidth() override { return 0; }
-  LONG screenHeight() override { return 0; }
+  LONG placementMonitorWidth() override { return 0; }
+  LONG placementMonitorHeight() override { return 0; }
   platform::WindowMetrics metrics() override { return {}; }
   uint64_t now() override { return 0; }
   bool waitForInput(uint64_t) override { return true; }

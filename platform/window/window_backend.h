@@ -133,8 +133,10 @@ class WindowBackend {
   // proportional font measures; the default counts characters.
   virtual LONG textWidth(HWND hwnd, std::string_view utf8);
 
-  virtual LONG screenWidth() = 0;
-  virtual LONG screenHeight() = 0;
+  // The size of the monitor windows are placed on, which the program sees
+  // as the screen (SV_CXSCREEN, SV_CYSCREEN, the desktop window's rectangle).
+  virtual LONG placementMonitorWidth() = 0;
+  virtual LONG placementMonitorHeight() = 0;
   // The monitor that shows the largest part of r (desktop coordinates),
   // else, where none shows any of it, the monitor new windows are placed on;
   // its rectangle in desktop coordinates.  The desktop's origin is the

@@ -6,7 +6,7 @@
 namespace platform {
 
 RECTL WindowBackend::monitorOf(const RECTL&) {
-  return RECTL{0, 0, screenWidth(), screenHeight()};
+  return RECTL{0, 0, placementMonitorWidth(), placementMonitorHeight()};
 }
 
 }  // namespace platform
@@ -200,9 +200,9 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
 LONG WinQuerySysValue(HWND, LONG iSysValue) {
   switch (iSysValue) {
     case SV_CXSCREEN:
-      return windowBackend().screenWidth();
+      return windowBackend().placementMonitorWidth();
     case SV_CYSCREEN:
-      return windowBackend().screenHeight();
+      return windowBackend().placementMonitorHeight();
     case SV_CXBORDER:
     case SV_CYBORDER:
       return windowBackend().metrics().thinBorder;
@@ -226,7 +226,8 @@ BOOL WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
     return FALSE;
   }
   if (hwnd == HWND_DESKTOP) {
-    *prclDest = RECTL{0, 0, windowBackend().screenWidth(), windowBackend().screenHeight()};
+    *prclDest =
+        RECTL{0, 0, windowBackend().placementMonitorWidth(), windowBackend().placementMonitorHeight()};
     return TRUE;
   }
   Window* w = findOrFail(hwnd);

@@ -156,9 +156,9 @@ void focusCoreWindow();
 // The monitor windows are placed on (the primary one, else the pointer's):
 // its width, and where a window of this size is centred on it, in X
 // coordinates, in fltk_display.cpp.
-int desktopWidth();
-int centredOnDesktopX(int w);
-int centredOnDesktopY(int h);
+int placementMonitorWidth();
+int centredOnPlacementMonitorX(int w);
+int centredOnPlacementMonitorY(int h);
 
 // RGB 0x00RRGGBB to an FLTK colour.
 unsigned rgbColor(RgbColor c);

@@ -47,10 +47,10 @@ class Question {
       start = end + 1;
     }
     int w = std::clamp(longest + 2 * pad + scaled(8), scaled(380),
-                       std::max(scaled(380), desktopWidth() - scaled(40)));
+                       std::max(scaled(380), placementMonitorWidth() - scaled(40)));
     int h = std::max(scaled(130), 3 * pad + bh + (lines + 1) * fl_height());
-    window_ =
-        std::make_unique<Fl_Double_Window>(centredOnDesktopX(w), centredOnDesktopY(h), w, h, title_.c_str());
+    window_ = std::make_unique<Fl_Double_Window>(centredOnPlacementMonitorX(w), centredOnPlacementMonitorY(h),
+                                                 w, h, title_.c_str());
     auto* box = new Fl_Box(pad, pad, w - 2 * pad, h - 3 * pad - bh, text_.c_str());
     box->align(FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_LEFT);
     box->labelsize(scaled(13));
@@ -97,8 +97,8 @@ class FileWindow {
       : title_(title), directory_(directory), pattern_(pattern), proposed_(name) {
     int w = scaled(460), h = scaled(400), pad = scaled(10), lh = scaled(26), bw = scaled(90);
     int ts = scaled(13);
-    window_ =
-        std::make_unique<Fl_Double_Window>(centredOnDesktopX(w), centredOnDesktopY(h), w, h, title_.c_str());
+    window_ = std::make_unique<Fl_Double_Window>(centredOnPlacementMonitorX(w), centredOnPlacementMonitorY(h),
+                                                 w, h, title_.c_str());
     window_->xclass("tarvo");
     where_ = new Fl_Box(pad, pad, w - 2 * pad, lh);
     where_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
@@ -349,8 +349,8 @@ class HelpViewer {
  public:
   HelpViewer(HWND instance, const char* windowTitle) : instance_(instance), title_(windowTitle) {
     int w = scaled(640), h = scaled(460), pad = scaled(8), bh = scaled(28), bw = scaled(80);
-    window_ =
-        std::make_unique<Fl_Double_Window>(centredOnDesktopX(w), centredOnDesktopY(h), w, h, title_.c_str());
+    window_ = std::make_unique<Fl_Double_Window>(centredOnPlacementMonitorX(w), centredOnPlacementMonitorY(h),
+                                                 w, h, title_.c_str());
     window_->xclass("tarvo");
     back_ = new Fl_Button(pad, pad, bw, bh, "Back");
     back_->labelsize(scaled(13));

@@ -73,7 +73,7 @@ bool gWindowManager = false;
 bool gWindowManagerGivesExtents = false;
 WindowMetrics gMetrics{};
 std::vector<ScreenRect> gMonitors;
-ScreenRect gDesktop;
+ScreenRect gPlacementMonitor;
 
 namespace {
 
@@ -168,7 +168,7 @@ std::vector<ScreenRect> readMonitors(bool& hasPrimary, size_t& primary) {
 
 // The monitor windows are placed on: the primary one, else the one that
 // holds the pointer, else the first.
-void chooseDesktopMonitor() {
+void choosePlacementMonitor() {
   bool hasPrimary = false;
   size_t chosen = 0;
   gMonitors = readMonitors(hasPrimary, chosen);
@@ -186,7 +186,7 @@ void chooseDesktopMonitor() {
         }
       }
   }
-  gDesktop = gMonitors[chosen];
+  gPlacementMonitor = gMonitors[chosen];
 }
 
 bool windowManagerSupports(const char* name) {
@@ -404,7 +404,7 @@ bool FltkBackend::open() {
         WindowMetrics{avg, height, height + scaled(4), height + scaled(4), scaled(1), scaled(2), scaled(4)};
   else
     gMetrics = WindowMetrics{avg, height, 0, height + scaled(4), 0, 0, 0};
-  chooseDesktopMonitor();
+  choosePlacementMonitor();
   // A window manager that tells its decorations before a window is shown:
   // its title bar and border are the frames' (a sizing border is as much
   // wider as the guess makes it).
@@ -420,32 +420,32 @@ bool FltkBackend::open() {
 
 // The desktop is the monitor windows are placed on: its lower-left corner
 // is the origin of the core's coordinates.
-LONG FltkBackend::screenWidth() {
-  return gDesktop.w;
+LONG FltkBackend::placementMonitorWidth() {
+  return gPlacementMonitor.w;
 }
 
-LONG FltkBackend::screenHeight() {
-  return gDesktop.h;
+LONG FltkBackend::placementMonitorHeight() {
+  return gPlacementMonitor.h;
 }
 
-int desktopWidth() {
-  return gDesktop.w;
+int placementMonitorWidth() {
+  return gPlacementMonitor.w;
 }
 
-int centredOnDesktopX(int w) {
-  return gDesktop.x + (gDesktop.w - w) / 2;
+int centredOnPlacementMonitorX(int w) {
+  return gPlacementMonitor.x + (gPlacementMonitor.w - w) / 2;
 }
 
-int centredOnDesktopY(int h) {
-  return gDesktop.y + (gDesktop.h - h) / 2;
+int centredOnPlacementMonitorY(int h) {
+  return gPlacementMonitor.y + (gPlacementMonitor.h - h) / 2;
 }
 
 RECTL FltkBackend::monitorOf(const RECTL& r) {
   auto toDesktop = [](const ScreenRect& m) {
-    LONG left = m.x - gDesktop.x, bottom = gDesktop.y + gDesktop.h - (m.y + m.h);
+    LONG left = m.x - gPlacementMonitor.x, bottom = gPlacementMonitor.y + gPlacementMonitor.h - (m.y + m.h);
     return RECTL{left, bottom, left + m.w, bottom + m.h};
   };
-  RECTL best = toDesktop(gDesktop);
+  RECTL best = toDesktop(gPlacementMonitor);
   long long bestArea = 0;
   for (const ScreenRect& m : gMonitors) {
     RECTL d = toDesktop(m);

@@ -85,8 +85,9 @@ namespace {
 void placement(const core::Window& f, LONG frameX, LONG frameY, int& x, int& y, int& w, int& h) {
   Decorations d = decorationsOf(f);
   long long cx = f.cx, cy = f.cy;
-  fitForServer(gDesktop.x + frameX + d.left, gDesktop.y + gDesktop.h - (frameY + cy) + d.top,
-               cx - d.left - d.right, cy - d.top - d.bottom, x, y, w, h);
+  fitForServer(gPlacementMonitor.x + frameX + d.left,
+               gPlacementMonitor.y + gPlacementMonitor.h - (frameY + cy) + d.top, cx - d.left - d.right,
+               cy - d.top - d.bottom, x, y, w, h);
 }
 
 void placement(const core::Window& f, int& x, int& y, int& w, int& h) {
@@ -585,9 +586,9 @@ void TopWindow::reportPosition(int x, int y) {
   const core::Window* f = view::window(hwnd_);
   if (f == nullptr) return;
   Decorations d = decorationsOf(*f);
-  LONG coreX = LONG(std::clamp<long long>(0LL + x - d.left - gDesktop.x, INT32_MIN, INT32_MAX));
-  LONG coreY =
-      LONG(std::clamp<long long>(0LL + gDesktop.y + gDesktop.h - (y - d.top) - f->cy, INT32_MIN, INT32_MAX));
+  LONG coreX = LONG(std::clamp<long long>(0LL + x - d.left - gPlacementMonitor.x, INT32_MIN, INT32_MAX));
+  LONG coreY = LONG(std::clamp<long long>(
+      0LL + gPlacementMonitor.y + gPlacementMonitor.h - (y - d.top) - f->cy, INT32_MIN, INT32_MAX));
   bool told = coreX == toldX_ && coreY == toldY_;
   toldX_ = coreX;
   toldY_ = coreY;

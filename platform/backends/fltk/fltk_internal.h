@@ -45,8 +45,8 @@ class FltkBackend final : public WindowBackend {
   void setClipboardText(bool primary, std::string_view utf8) override;
   void requestPaste(HWND hwnd, bool primary) override;
   LONG textWidth(HWND hwnd, std::string_view text) override;
-  LONG screenWidth() override;
-  LONG screenHeight() override;
+  LONG placementMonitorWidth() override;
+  LONG placementMonitorHeight() override;
   RECTL monitorOf(const RECTL& r) override;
   WindowMetrics metrics() override;
   uint64_t now() override;
@@ -72,7 +72,7 @@ struct ScreenRect {
 // The monitors, and the one windows are placed on, whose lower-left corner
 // is the origin of the core's coordinates.
 extern std::vector<ScreenRect> gMonitors;
-extern ScreenRect gDesktop;
+extern ScreenRect gPlacementMonitor;
 
 // Top-levels (fltk_frames.cpp).
 extern std::map<HWND, std::unique_ptr<TopWindow>> gTops;

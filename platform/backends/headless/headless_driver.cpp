@@ -87,8 +87,8 @@ bool closeAsIdleUser(std::map<HWND, int>& attempts) {
 
 class HeadlessBackend final : public WindowBackend {
  public:
-  LONG screenWidth() override { return width; }
-  LONG screenHeight() override { return height; }
+  LONG placementMonitorWidth() override { return width; }
+  LONG placementMonitorHeight() override { return height; }
   WindowMetrics metrics() override { return WindowMetrics{8, 16, 20, 20, 1, 3, 4}; }
   uint64_t now() override { return clock; }
 

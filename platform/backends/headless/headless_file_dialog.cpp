@@ -87,8 +87,8 @@ bool otherFieldsZero(const FILEDLG& d) {
 bool showOwnFileDialog(HWND record, const FileDialogRequest& request) {
   const std::string title = !request.title.empty() ? request.title : request.save ? "Save As" : "Open";
   const LONG cx = 420, cy = 130;
-  const LONG x = (windowBackend().screenWidth() - cx) / 2;
-  const LONG y = (windowBackend().screenHeight() - cy) / 2;
+  const LONG x = (windowBackend().placementMonitorWidth() - cx) / 2;
+  const LONG y = (windowBackend().placementMonitorHeight() - cy) / 2;
   FRAMECDATA fd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SYSMENU, 0, 0};
   CreateExtras extras;
   extras.proc = FileDialogWindowProc;
