@@ -129,6 +129,31 @@ TEST(StartupMessageTest, PiecesFromSeveralSendersAreKeptApart) {
   EXPECT_EQ(assembler.add(5, false, b[1]), std::optional<std::string>("remove: ID=second-one"));
 }
 
+// A launcher's id is outside input: taken only where a message and a window
+// property carry it unchanged.
+TEST(StartupIdTest, AnIdGivenToTarvoIsTakenOnlyWhenItCanBeCarried) {
+  struct Row {
+    std::string id;
+    bool usable;
+  } const rows[] = {
+      {"some-id_TIME123", true},
+      {"openbox/xterm-3 \"quoted\" \\ é_TIME0", true},  // the message quotes these
+      {std::string(platform::kMaxStartupIdBytes, 'a'), true},
+      {"", false},
+      {std::string(platform::kMaxStartupIdBytes + 1, 'a'), false},
+      {"line\nbreak", false},
+      {"escape\x1b[2J", false},
+      {"delete\x7f", false},
+      {"c1\xc2\x85next-line", false},
+      {"not utf-8 \xff", false},
+      {"cut \xc3", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(platform::isUsableStartupId(row.id), row.usable);
+  }
+}
+
 TEST(StartupIdTest, IdsAreUniqueAndCarryTheTimeOnly) {
   const std::string first = platform::makeStartupId("/usr/bin/my_TIME prog", 1234);
   const std::string second = platform::makeStartupId("/usr/bin/my_TIME prog", 1234);

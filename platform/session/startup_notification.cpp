@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "platform/session/desktop_entries.h"
+#include "platform/text/utf8_text.h"
 
 namespace platform {
 namespace {
@@ -50,6 +52,18 @@ std::string makeStartupId(const std::string& binary, uint32_t actionTime) {
   // manager that the new window must not take the focus.
   if (actionTime != 0) id += "_TIME" + std::to_string(actionTime);
   return id;
+}
+
+bool isUsableStartupId(std::string_view id) {
+  if (id.empty() || id.size() > kMaxStartupIdBytes) return false;
+  for (size_t pos = 0; pos < id.size();) {
+    const size_t length = utf8::charLength(id, pos);
+    const auto first = static_cast<uint8_t>(id[pos]);
+    if (length == 1 && (first < 0x20 || first >= 0x7F)) return false;  // C0, DEL, or not UTF-8
+    if (length == 2 && first == 0xC2 && static_cast<uint8_t>(id[pos + 1]) < 0xA0) return false;  // C1
+    pos += length;
+  }
+  return true;
 }
 
 std::optional<StartupSequence> startupSequenceFor(const std::string& path, const std::string& argv0,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -59,5 +60,15 @@ std::optional<StartupSequence> startupSequenceFor(const std::string& path, const
 // and host, the program's name and a count, and "_TIME" with actionTime
 // when it is known.
 std::string makeStartupId(const std::string& binary, uint32_t actionTime);
+
+// The longest startup id taken from outside; the ids launchers make are a
+// few dozen bytes.
+inline constexpr size_t kMaxStartupIdBytes = 512;
+
+// Whether an id given to this program (its own DESKTOP_STARTUP_ID) may be
+// carried on: 1 to kMaxStartupIdBytes bytes of UTF-8 without control
+// characters, which a message or a window property could not carry
+// unchanged.
+bool isUsableStartupId(std::string_view id);
 
 }  // namespace platform

@@ -325,4 +325,76 @@ TEST_F(StartupNotificationEndToEnd, UnderAWindowManagerThatEndsTheSequenceTarvoS
   EXPECT_EQ(ends, 1u);
 }
 
+// The window's _NET_STARTUP_ID as xprop reads it, with its type.
+std::string startupIdProperty(const e2e::XServer& x, const std::string& window) {
+  const std::string command = "DISPLAY=" + x.name() + " xprop -id " + window + " _NET_STARTUP_ID";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return "";
+  char line[1024] = "";
+  if (fgets(line, sizeof line, out) == nullptr) line[0] = '\0';
+  (void)pclose(out);  // its status says no more than the output did
+  std::string text = line;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// Tarvo started by a key's launcher ends the sequence the launcher began
+// once its main window maps; an id it cannot carry unchanged it leaves
+// alone.  The damaged starts come first and run on, so that anything they
+// sent would be heard before the good start's end.
+TEST(OwnStartupSequence, TheMainWindowCarriesTheIdAndItsMapEndsTheSequence) {
+  testing_files::TempDir data;
+  e2e::XServer x(1024, 768, e2e::Desktop{false, 96});
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  Listener listener(x.name(), data.file("heard"));
+  ASSERT_TRUE(e2e::waitUntil([&] { return listener.find("ready", "") >= 0; }, 20s));
+  struct Case {
+    const char* what;
+    std::string id;
+    bool carried;
+  };
+  const Case cases[] = {
+      {"control bytes", "some-id\x01\x1b[2J_TIME123", false},
+      {"over-long", std::string(600, 'a') + "_TIME123", false},
+      {"a launcher's id", "some-id_TIME123", true},
+  };
+  std::vector<std::unique_ptr<e2e::TarvoRun>> runs;
+  std::vector<std::string> windows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runs.push_back(std::make_unique<e2e::TarvoRun>(x));
+    runs.back()->environment["DESKTOP_STARTUP_ID"] = c.id;
+    ASSERT_TRUE(runs.back()->start());
+    // The listener's map lines in order: this start's window is the next.
+    std::vector<size_t> maps;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+          maps.clear();
+          const std::vector<Heard> lines = listener.heard();
+          for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == "map" && lines[i].rest.find(" Tarvo") != std::string::npos)
+              maps.push_back(i);
+          return maps.size() > windows.size();
+        },
+        20s))
+        << "the main window did not map";
+    const long mapped = long(maps[windows.size()]);
+    const std::string line = listener.heard()[size_t(mapped)].rest;
+    const std::string window = line.substr(0, line.find(' '));
+    windows.push_back(window);
+    EXPECT_TRUE(runs.back()->running());
+    if (c.carried) {
+      EXPECT_EQ(startupIdProperty(x, window), "_NET_STARTUP_ID(UTF8_STRING) = \"" + c.id + "\"");
+      ASSERT_TRUE(e2e::waitUntil([&] { return listener.find("message", "remove: ID=" + c.id) >= 0; }, 20s));
+      EXPECT_GT(listener.find("message", "remove: ID=" + c.id), mapped) << "ended before the window mapped";
+    } else {
+      EXPECT_EQ(startupIdProperty(x, window), "_NET_STARTUP_ID:  not found.");
+    }
+  }
+  const std::vector<platform::StartupMessage> messages = listener.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, "remove");
+  EXPECT_EQ(messages[0].keys, (std::map<std::string, std::string>{{"ID", "some-id_TIME123"}}));
+}
+
 }  // namespace

@@ -278,7 +278,7 @@ void internAtomsAtOnce(Display* d) {
       "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA", "_NET_WM_ICON",
       "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
       "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_FRAME_EXTENTS",
-      "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO"};
+      "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_STARTUP_ID"};
   // clang-format on
   Atom atoms[std::size(names)];
   (void)XInternAtoms(d, const_cast<char**>(names), int(std::size(names)), False, atoms);

@@ -227,12 +227,14 @@ void setWindowManagerHints(TopWindow& top, const core::Window& f) {
 }
 
 // Everything the window manager reads when it first manages a top-level:
-// what it may offer, and the window it belongs to.
+// what it may offer, the window it belongs to, and for the first, the
+// startup sequence it ends.
 void describeTop(TopWindow& top, const core::Window& f) {
   setWindowManagerHints(top, f);
   Written& written = writtenFor(top);
   if (!written.ownerSet && f.owner && f.owner != HWND_DESKTOP) makeTransientFor(top, f.owner);
   written.ownerSet = true;
+  markOwnStartup(fl_xid(&top));
 }
 
 // The top-level being shown: FLTK makes its X window and maps it in one

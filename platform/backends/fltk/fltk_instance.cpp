@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "platform/backends/fltk/fltk_internal.h"
+#include "platform/session/startup_notification.h"
 #include "platform/window/window_input.h"
 
 namespace platform::fltk {
@@ -230,7 +231,7 @@ bool FltkBackend::claimInstance(const char* key) {
     if (!sendRequest(owner, launched != 0 ? launched : now)) continue;
     // No window of this start will ever show: its launcher's feedback ends
     // here rather than at its time-out.
-    if (startupId != nullptr && *startupId != '\0') endStartupSequence(gDisplay, startupId);
+    if (startupId != nullptr && isUsableStartupId(startupId)) endStartupSequence(gDisplay, startupId);
     XCloseDisplay(gDisplay);
     gDisplay = gEarlyDisplay = nullptr;
     gOwner = None;

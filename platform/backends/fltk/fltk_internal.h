@@ -144,4 +144,9 @@ Display* takeEarlyDisplay();
 // was launched with, when it shows no window.
 void endStartupSequence(Display* display, const std::string& id);
 
+// The first top-level, about to map, carries the sequence this start was
+// launched with (a usable DESKTOP_STARTUP_ID); its "remove:" goes once the
+// window has mapped.  Later calls change nothing.
+void markOwnStartup(::Window xid);
+
 }  // namespace platform::fltk

@@ -3,6 +3,10 @@
 // exits before it has ended the sequence itself, or when it has not within
 // kStartupTimeoutMs.  While a sequence is open the backend listens on the
 // root window for the program's (or the window manager's) own "remove:".
+//
+// The sequence this program was started with ends the same way: its id goes
+// onto the first top-level as _NET_STARTUP_ID before the map, for the window
+// manager, and its "remove:" follows the map.
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
@@ -11,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,6 +38,8 @@ std::vector<std::unique_ptr<OpenSequence>> gOpen;
 StartupMessageAssembler gAssembler;
 Time gLastActionTime = 0;
 bool gAddedRootMask = false;  // PropertyChangeMask on the root window is ours
+std::string gOwnId;           // the sequence this start was launched with, empty when none or ended
+::Window gOwnWindow = None;   // the window that carries it, until it maps
 
 ::Window rootWindow() {
   return RootWindow(fl_display, fl_screen);
@@ -129,6 +137,14 @@ int noteStartupEvents(void* xevent, void*) {
     case ButtonRelease:
       gLastActionTime = e->xbutton.time;
       return 0;
+    case MapNotify:
+      if (gOwnWindow != None && e->xmap.window == gOwnWindow) {
+        sendMessage(startupMessageText("remove", {{"ID", gOwnId}}));
+        XFlush(fl_display);
+        gOwnId.clear();
+        gOwnWindow = None;
+      }
+      return 0;
     case ClientMessage:
       break;
     default:
@@ -195,8 +211,24 @@ void endStartupSequence(Display* display, const std::string& id) {
   XFlush(display);
 }
 
+void markOwnStartup(::Window xid) {
+  if (gOwnId.empty() || gOwnWindow != None) return;
+  gOwnWindow = xid;
+  // Both atoms are in Xlib's cache since the display opened: no round trip
+  // before the map.
+  XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_STARTUP_ID", False),
+                  XInternAtom(fl_display, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(gOwnId.data()), static_cast<int>(gOwnId.size()));
+}
+
 void startStartupNotification() {
   static DisplayStartupNotifier notifier;
+  if (const char* id = std::getenv("DESKTOP_STARTUP_ID"); id != nullptr && *id != '\0') {
+    if (isUsableStartupId(id))
+      gOwnId = id;
+    else
+      std::fputs("tarvo: DESKTOP_STARTUP_ID is not a startup id; its sequence is left to time out\n", stderr);
+  }
   Fl::add_system_handler(noteStartupEvents, nullptr);
   setStartupNotifier(&notifier);
 }
