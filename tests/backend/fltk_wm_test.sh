@@ -68,12 +68,14 @@ start_x() {
 start_wm() {
   local name
   wm=0
+  wm_name=
   for name in $window_managers; do
     [[ "_${case_name}_" == *"_${name}_"* ]] || continue
     mkdir -p "$work/wm"
     start_window_manager "$work/wm" "$name" || fail "$name did not come up: $(cat "$work/wm/$name.log")"
     pids+=("-$wm_pid")
     wm=1
+    wm_name=$name
   done
 }
 
@@ -109,13 +111,20 @@ extents() {
   echo "${e:-0 0 0 0}"
 }
 
+# The window is decorated: in the window manager's frame, with its extents
+# where the window manager gives any.
 has_extents() {
-  [ "$wm" = 0 ] || xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '
+  [ "$wm" = 0 ] || wm_manages "$1" "$wm_name"
 }
 
-# x y w h of the window with its decorations.
+# x y w h of the window with its decorations: by its extents, or the frame
+# in the window tree under a window manager that gives none (twm).
 outer() {
   local x y w h l r t b
+  if [ "$wm" = 1 ] && ! wm_gives_extents "$wm_name"; then
+    frame_geometry "$1"
+    return
+  fi
   read -r x y w h < <(geometry "$1")
   read -r l r t b < <(extents "$1")
   echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
@@ -459,8 +468,12 @@ case "$case_name" in
     options_at >"$work/pos" && read -r dx0 dy0 <"$work/pos"
     read -r x0 y0 _ _ < <(outer "$main")
     # The user moves the frame: by its title bar under a window manager, else
-    # as a program would ask the server.
-    if [ "$wm" = 1 ]; then
+    # as a program would ask the server.  twm holds the server grabbed while
+    # a frame is dragged, where xdotool would wait for ever: its frame is
+    # moved as twm moves it, telling the window inside nothing.
+    if [ "$wm_name" = twm ]; then
+      xdotool windowmove "$(frame_id "$main")" $((x0 - 150)) $((y0 + 200))
+    elif [ "$wm" = 1 ]; then
       xdotool mousemove $((x0 + 100)) $((y0 + 8)) mousedown 1
       for step in 1 2 3 4 5; do
         xdotool mousemove $((x0 + 100 - 30 * step)) $((y0 + 8 + 40 * step))

@@ -21,6 +21,24 @@ geometry() {
     END{print x, y, w, h}'
 }
 
+# The window manager's frame around a window: its ancestor below the root
+# (the window itself where it has none).
+frame_id() {
+  local id=$1 root parent
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  while parent=$(xwininfo -tree -id "$id" 2>/dev/null | awk '/Parent window id:/ {print $4}') &&
+    [ -n "$parent" ] && [ "$((parent))" != "$((root))" ]; do
+    id=$parent
+  done
+  echo "$id"
+}
+
+# x y w h of the frame around a window, its border included.
+frame_geometry() {
+  xwininfo -id "$(frame_id "$1")" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2}
+    /Height:/{h=$2} /Border width:/{b=$3} END{print x - b, y - b, w + 2 * b, h + 2 * b}'
+}
+
 # A pull-down opened from the frame with KEYS: the new override-redirect
 # window on the screen (waits at most 30 s).
 open_pull_down() {
