@@ -127,6 +127,22 @@ start_window_manager() {
   return 1
 }
 
+# Ends the processes given (a negative one a process group), the last first:
+# the X server after what runs on it.  What has not gone 3 s later is killed:
+# fluxbox, ended while busy, can hang in its own SIGTERM handler for ever.
+end_processes() {
+  local i p left
+  for ((i = $#; i >= 1; i--)); do kill -- "${!i}" 2>/dev/null; done
+  for _ in $(seq 30); do
+    left=0
+    for p in "$@"; do kill -0 -- "$p" 2>/dev/null && left=1; done
+    [ "$left" = 0 ] && break
+    sleep 0.1
+  done
+  for p in "$@"; do kill -KILL -- "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+
 # Ends the window manager and everything it started.
 stop_window_manager() {
   [ -n "${wm_pid:-}" ] || return 0

@@ -29,9 +29,7 @@ export OMP_THREAD_LIMIT=1
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  # The last started first: the X server after what runs on it.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -- "${pids[i]}" 2>/dev/null; done
-  wait 2>/dev/null
+  end_processes "${pids[@]}"
   rm -rf "$work"
 }
 trap cleanup EXIT
