@@ -7,6 +7,28 @@
 
 namespace platform {
 
+namespace {
+
+// Appends what is left of an open file to *bytes, never more than maxBytes
+// in all; *cut tells that the file had more (one that grows while it is
+// read gives no more than was asked for).
+APIRET readRest(FileHandle file, size_t maxBytes, std::string* bytes, bool* cut) {
+  char buffer[16384];
+  for (;;) {
+    ULONG got = 0;
+    const APIRET rc = readFile(file, buffer, sizeof buffer, &got);
+    if (rc != NO_ERROR || got == 0) return rc;
+    if (bytes->size() + got > maxBytes) {
+      bytes->append(buffer, maxBytes - bytes->size());
+      *cut = true;
+      return NO_ERROR;
+    }
+    bytes->append(buffer, got);
+  }
+}
+
+}  // namespace
+
 APIRET readSmallFile(const char* path, size_t maxBytes, std::string* bytes, bool* cut) {
   bytes->clear();
   *cut = false;
@@ -14,19 +36,7 @@ APIRET readSmallFile(const char* path, size_t maxBytes, std::string* bytes, bool
   const APIRET opened = openFileForReading(path, &file);
   if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND) return NO_ERROR;
   if (opened != NO_ERROR) return opened;
-  APIRET rc = NO_ERROR;
-  char buffer[16384];
-  for (;;) {
-    ULONG got = 0;
-    rc = readFile(file, buffer, sizeof buffer, &got);
-    if (rc != NO_ERROR || got == 0) break;
-    if (bytes->size() + got > maxBytes) {
-      bytes->append(buffer, maxBytes - bytes->size());
-      *cut = true;
-      break;
-    }
-    bytes->append(buffer, got);
-  }
+  const APIRET rc = readRest(file, maxBytes, bytes, cut);
   (void)closeFile(file);  // read only: a failing close loses nothing
   return rc;
 }
@@ -43,24 +53,13 @@ APIRET readSmallFileEnd(const char* path, size_t maxBytes, std::string* bytes, b
   if (fileSystemCalls().fstat(file, &status) != 0) {
     rc = ERROR_READ_FAULT;
   } else if (static_cast<size_t>(status.st_size) > maxBytes) {
-    // Seeking is no call a test needs to break: a failure reads from the
-    // start, and the file then counts as cut, not read whole.
+    // Only the last maxBytes are read. A seek that fails (not a call the
+    // tests break) makes the file unreadable, so it is never replaced by a
+    // part of itself.
     *cut = lseek(file, status.st_size - static_cast<off_t>(maxBytes), SEEK_SET) >= 0;
     if (!*cut) rc = ERROR_READ_FAULT;
   }
-  char buffer[16384];
-  while (rc == NO_ERROR) {
-    ULONG got = 0;
-    rc = readFile(file, buffer, sizeof buffer, &got);
-    if (rc != NO_ERROR || got == 0) break;
-    // A file that grows while it is read gives no more than was asked for.
-    if (bytes->size() + got > maxBytes) {
-      bytes->append(buffer, maxBytes - bytes->size());
-      *cut = true;
-      break;
-    }
-    bytes->append(buffer, got);
-  }
+  if (rc == NO_ERROR) rc = readRest(file, maxBytes, bytes, cut);
   (void)closeFile(file);  // read only: a failing close loses nothing
   return rc;
 }
