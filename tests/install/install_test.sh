@@ -10,28 +10,8 @@ build=${1:?build directory}
 source=${2:?source directory}
 source "$source/scripts/xvfb.sh"
 
-work=$(mktemp -d /tmp/tarvo-install-test-XXXXXX)
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check WHAT COMMAND...: the command's output goes to the log
-  local what=$1
-  shift
-  if "$@" >>"$work/log" 2>&1; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$source/tests/install/install_checks.sh"
+install_checks_begin tarvo-install-test
 
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
@@ -169,6 +149,4 @@ check "uninstall --purge" bash "$source/scripts/uninstall.sh" --prefix "$prefix"
 check "after --purge the home is as it was" test "$(tree)" = "$before"
 [ "$(tree)" = "$before" ] || diff <(echo "$before") <(tree)
 
-[ "$failures" = 0 ] || cat "$work/log"
-echo "$failures failed"
-[ "$failures" = 0 ]
+install_checks_end

@@ -16,29 +16,8 @@ program_dir=${3:?program directory below the prefix}
 version=${4:?version}
 source "$source/scripts/xvfb.sh"
 
-work=$(mktemp -d /tmp/tarvo-packaged-test-XXXXXX)
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check WHAT COMMAND...: the command's output goes to the log
-  local what=$1
-  shift
-  if "$@" >>"$work/log" 2>&1; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
-skip() { echo "skipped: $1"; }
+source "$source/tests/install/install_checks.sh"
+install_checks_begin tarvo-packaged-test
 
 stage="$work/stage"
 usr="$stage/usr"
@@ -142,6 +121,4 @@ else
     test "$(od -An -tx1 "$home/.config/tarvo/TARVO.CFG" | tr -d ' \n')" = 000000001e00000000000000
 fi
 
-[ "$failures" = 0 ] || cat "$work/log"
-echo "$failures failed"
-[ "$failures" = 0 ]
+install_checks_end
