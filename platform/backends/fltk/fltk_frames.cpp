@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "platform/backends/fltk/fltk_internal.h"
 #include "platform/text/code_page_text.h"
@@ -337,13 +336,16 @@ void frameExtentsReported(TopWindow& top, const core::Window& w, const Decoratio
 // followed (TopWindow::frameMoved).
 std::map<::Window, HWND> gFrames;
 
+void forgetFrameOf(HWND hwnd) {
+  std::erase_if(gFrames, [hwnd](const auto& frame) { return frame.second == hwnd; });
+}
+
 int watchFrameMoves(void* event, void*) {
   auto* e = static_cast<XEvent*>(event);
   if (e->type == ReparentNotify) {
     for (auto& [hwnd, top] : gTops) {
       if (!top->shown() || fl_xid(top.get()) != e->xreparent.window) continue;
-      for (auto it = gFrames.begin(); it != gFrames.end();)
-        it = it->second == hwnd ? gFrames.erase(it) : std::next(it);
+      forgetFrameOf(hwnd);
       if (e->xreparent.parent != RootWindow(fl_display, fl_screen)) {
         gFrames[e->xreparent.parent] = hwnd;
         // The frame is the window manager's; its structure events come to
@@ -422,8 +424,7 @@ void FltkBackend::windowDestroyed(HWND hwnd) {
     gIcons.erase(hwnd);
     gExtents.erase(hwnd);
     gWritten.erase(hwnd);
-    for (auto f = gFrames.begin(); f != gFrames.end();)
-      f = f->second == hwnd ? gFrames.erase(f) : std::next(f);
+    forgetFrameOf(hwnd);
     forgetFocusOf(hwnd);
     syncPullDowns(true);
   } else {
