@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/text/code_page_text.h"
 #include "platform/text/utf8_text.h"
 
 namespace platform {
@@ -11,15 +12,6 @@ constexpr size_t kPieceBytes = 20;
 
 bool isInvalidAt(std::string_view text, size_t pos, size_t length) {
   return length == 1 && static_cast<uint8_t>(text[pos]) >= 0x80;
-}
-
-bool isUtf8(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t length = utf8::charLength(text, pos);
-    if (isInvalidAt(text, pos, length)) return false;
-    pos += length;
-  }
-  return true;
 }
 
 // The value as valid UTF-8 without NULs.
@@ -76,7 +68,7 @@ std::vector<std::string> startupMessagePieces(const std::string& text) {
 }
 
 std::optional<StartupMessage> parseStartupMessage(std::string_view text) {
-  if (!isUtf8(text) || text.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!isUtf8Text(text) || text.find('\0') != std::string_view::npos) return std::nullopt;
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   StartupMessage message;
