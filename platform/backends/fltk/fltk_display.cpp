@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <sys/fsuid.h>
@@ -22,6 +23,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/backends/fltk/fltk_internal.h"
 
@@ -64,6 +66,27 @@ extern "C" void* __wrap_dlopen(const char* file, int mode) {
   if (file != nullptr && std::strncmp(file, "libXrandr.so", 12) == 0) return __real_dlopen(nullptr, mode);
   return __real_dlopen(file, mode);
 }
+
+// FLTK asks Xinerama for the screens when it shows its first window, to keep
+// the window on one: three round trips before the map, for what the backend
+// has just read with RandR.  That first time they are answered from the
+// monitors read (tellMonitors); when the screens change
+// later, FLTK asks again and Xinerama answers.
+namespace platform::fltk {
+bool monitorsToTell(Display* display);
+XineramaScreenInfo* tellMonitors(Display* display, int* count);
+}  // namespace platform::fltk
+
+extern "C" Bool __real_XineramaIsActive(Display* display);
+extern "C" XineramaScreenInfo* __real_XineramaQueryScreens(Display* display, int* count);
+extern "C" Bool __wrap_XineramaIsActive(Display* display) {
+  if (platform::fltk::monitorsToTell(display)) return True;
+  return __real_XineramaIsActive(display);
+}
+extern "C" XineramaScreenInfo* __wrap_XineramaQueryScreens(Display* display, int* count) {
+  if (XineramaScreenInfo* told = platform::fltk::tellMonitors(display, count)) return told;
+  return __real_XineramaQueryScreens(display, count);
+}
 #endif
 
 namespace platform::fltk {
@@ -74,6 +97,28 @@ bool gWindowManagerGivesExtents = false;
 WindowMetrics gMetrics{};
 std::vector<ScreenRect> gMonitors;
 ScreenRect gPlacementMonitor;
+
+namespace {
+bool gMonitorsFromRandr = false;  // gMonitors came from RandR, and FLTK has not had them yet
+}  // namespace
+
+bool monitorsToTell(Display* display) {
+  return gMonitorsFromRandr && display == fl_display && !gMonitors.empty();
+}
+
+XineramaScreenInfo* tellMonitors(Display* display, int* count) {
+  if (!monitorsToTell(display) || count == nullptr) return nullptr;
+  // The caller frees the list with XFree, which is free.
+  auto* screens = static_cast<XineramaScreenInfo*>(std::calloc(gMonitors.size(), sizeof(XineramaScreenInfo)));
+  if (screens == nullptr) return nullptr;
+  gMonitorsFromRandr = false;
+  for (size_t i = 0; i < gMonitors.size(); ++i) {
+    const ScreenRect& m = gMonitors[i];
+    screens[i] = XineramaScreenInfo{int(i), short(m.x), short(m.y), short(m.w), short(m.h)};
+  }
+  *count = int(gMonitors.size());
+  return screens;
+}
 
 namespace {
 
@@ -142,6 +187,7 @@ std::vector<ScreenRect> readMonitors(bool& hasPrimary, size_t& primary) {
     }
     if (info) XRRFreeMonitors(info);
   }
+  gMonitorsFromRandr = !all.empty();
   auto holds = [](const ScreenRect& a, const ScreenRect& b) {
     return a.x <= b.x && a.y <= b.y && a.x + a.w >= b.x + b.w && a.y + a.h >= b.y + b.h;
   };
@@ -172,7 +218,7 @@ void choosePlacementMonitor() {
   bool hasPrimary = false;
   size_t chosen = 0;
   gMonitors = readMonitors(hasPrimary, chosen);
-  if (!hasPrimary) {
+  if (!hasPrimary && gMonitors.size() > 1) {
     ::Window root, child;
     int px = 0, py = 0, wx, wy;
     unsigned mask;
@@ -189,22 +235,26 @@ void choosePlacementMonitor() {
   gPlacementMonitor = gMonitors[chosen];
 }
 
-bool windowManagerSupports(const char* name) {
-  Atom supported = XInternAtom(fl_display, "_NET_SUPPORTED", False),
-       wanted = XInternAtom(fl_display, name, False);
+// What the window manager says it supports (_NET_SUPPORTED), read once.
+std::vector<Atom> windowManagerSupported() {
+  Atom supported = XInternAtom(fl_display, "_NET_SUPPORTED", False);
   Atom type;
   int format;
   unsigned long count = 0, after;
   unsigned char* data = nullptr;
-  bool found = false;
+  std::vector<Atom> atoms;
   if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), supported, 0, 1024, False, XA_ATOM,
                          &type, &format, &count, &after, &data) == Success &&
       data && format == 32) {
-    auto* atoms = reinterpret_cast<Atom*>(data);
-    found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    auto* list = reinterpret_cast<Atom*>(data);
+    atoms.assign(list, list + count);
   }
   if (data) XFree(data);
-  return found;
+  return atoms;
+}
+
+bool listed(const std::vector<Atom>& atoms, const char* name) {
+  return std::find(atoms.begin(), atoms.end(), XInternAtom(fl_display, name, False)) != atoms.end();
 }
 
 // The decorations the window manager puts around a frame with a title bar
@@ -221,7 +271,6 @@ struct FrameExtentsQuestion {
 
 FrameExtentsQuestion askFrameExtents() {
   FrameExtentsQuestion q;
-  if (!windowManagerSupports("_NET_REQUEST_FRAME_EXTENTS")) return q;
   ::Window root = RootWindow(fl_display, fl_screen);
   q.probe = XCreateSimpleWindow(fl_display, root, 0, 0, 100, 100, 0, 0, 0);
   XSelectInput(fl_display, q.probe, PropertyChangeMask);
@@ -263,10 +312,13 @@ bool readFrameExtentsAnswer(FrameExtentsQuestion& q, Decorations& d) {
   return got;
 }
 
+}  // namespace
+
 // Every atom FLTK asks the server for while it opens the display and shows
-// windows, and ours.  FLTK asks one at a time, a round trip each; asked for
-// together they cost one, and Xlib answers the later requests from its cache.
-void internAtomsAtOnce(Display* d) {
+// windows, and ours, with the one the caller names.  One at a time they
+// would cost a round trip each; asked for together they cost one, and Xlib
+// answers the later requests from its cache.
+void internAtomsAtOnce(Display* d, const char* extra) {
   // clang-format off
   static const char* const names[] = {
       "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
@@ -274,15 +326,24 @@ void internAtomsAtOnce(Display* d) {
       "XdndTypeList", "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy",
       "XdndFinished", "text/uri-list", "text/plain;charset=UTF-8", "text/plain;charset=utf-8",
       "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING", "image/bmp", "image/png", "INCR",
-      "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE",
-      "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA", "_NET_WM_ICON",
-      "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
-      "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_FRAME_EXTENTS",
-      "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_STARTUP_ID"};
+      "WM_LOCALE_NAME", "MANAGER", "_TARVO_COME_FORWARD",
+      "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
+      "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA",
+      "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR",
+      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DIALOG",
+      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_STARTUP_INFO_BEGIN",
+      "_NET_STARTUP_INFO", "_NET_STARTUP_ID", nullptr};
   // clang-format on
+  char* all[std::size(names)];
+  int count = 0;
+  for (const char* n : names)
+    if (n != nullptr) all[count++] = const_cast<char*>(n);
+  if (extra != nullptr) all[count++] = const_cast<char*>(extra);
   Atom atoms[std::size(names)];
-  (void)XInternAtoms(d, const_cast<char**>(names), int(std::size(names)), False, atoms);
+  (void)XInternAtoms(d, all, count, False, atoms);
 }
+
+namespace {
 
 // A protocol error answers one request that failed: a reply the toolkit sends
 // to another client's window that is already gone (a drag source closed in
@@ -362,7 +423,7 @@ bool FltkBackend::open() {
     return false;
   }
   (void)XSetErrorHandler(reportProtocolError);
-  internAtomsAtOnce(d);
+  internAtomsAtOnce(d, nullptr);  // done already where the instance was claimed
 #ifdef TARVO_DEFER_INPUT_METHOD
   // FLTK warns that it found no input method; it has none yet.
   auto* warning = Fl::warning;
@@ -379,8 +440,9 @@ bool FltkBackend::open() {
   startTextLogWhenAsked();
   gWindowManager = windowManagerRunning();
   FrameExtentsQuestion question;
-  if (gWindowManager) question = askFrameExtents();
-  gWindowManagerGivesExtents = gWindowManager && windowManagerSupports("_NET_FRAME_EXTENTS");
+  const std::vector<Atom> supported = gWindowManager ? windowManagerSupported() : std::vector<Atom>();
+  if (listed(supported, "_NET_REQUEST_FRAME_EXTENTS")) question = askFrameExtents();
+  gWindowManagerGivesExtents = listed(supported, "_NET_FRAME_EXTENTS");
   gScale = readDpi() / 96.0;
   // Courier-metric text for PP_FONTNAMESIZE "n.Courier".
   Fl::set_font(FL_FREE_FONT, " Nimbus Mono PS");

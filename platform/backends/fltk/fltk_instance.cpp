@@ -54,12 +54,17 @@ uint64_t keyHash(std::string_view key) {
   return h;
 }
 
-// The server's time now: a change to a property of our own window comes back
-// as an event with the server's time on it.
-Time serverTime(::Window window) {
+// Asks for the server's time: a change to a property of our own window comes
+// back as an event with the server's time on it, read by serverTimeAsked
+// once a later request's reply has come (the event comes before it).
+void askServerTime(::Window window) {
   XChangeProperty(gDisplay, window, gRequest, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+}
+
+Time serverTimeAsked(::Window window) {
   XEvent e;
-  XWindowEvent(gDisplay, window, PropertyChangeMask, &e);
+  if (!XCheckTypedWindowEvent(gDisplay, window, PropertyNotify, &e))
+    XWindowEvent(gDisplay, window, PropertyChangeMask, &e);
   return e.xproperty.time;
 }
 
@@ -200,23 +205,24 @@ bool FltkBackend::claimInstance(const char* key) {
   char name[48];
   std::snprintf(name, sizeof name, "_TARVO_%016llx_S%d", static_cast<unsigned long long>(keyHash(key)),
                 gScreen);
-  char* names[] = {name, const_cast<char*>("_TARVO_COME_FORWARD")};
-  Atom atoms[2];
-  (void)XInternAtoms(gDisplay, names, 2, False, atoms);
-  gSelection = atoms[0];
-  gRequest = atoms[1];
+  // The atoms of the rest of start-up come in the same round trip.
+  internAtomsAtOnce(gDisplay, name);
+  gSelection = XInternAtom(gDisplay, name, False);
+  gRequest = XInternAtom(gDisplay, "_TARVO_COME_FORWARD", False);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.event_mask = PropertyChangeMask;
   gOwner = XCreateWindow(gDisplay, RootWindow(gDisplay, gScreen), -100, -100, 1, 1, 0, CopyFromParent,
                          InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
-  const Time now = serverTime(gOwner);
+  askServerTime(gOwner);
+  Time now = 0;  // the server's, with the first look at the owner
   // The look and the take are one step for the server, so that of two
   // starts at the same moment exactly one runs.  An owner that ends before
   // our request reaches it is looked for again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     XGrabServer(gDisplay);
     const ::Window owner = XGetSelectionOwner(gDisplay, gSelection);
+    if (now == 0) now = serverTimeAsked(gOwner);
     if (owner == None) XSetSelectionOwner(gDisplay, gSelection, gOwner, now);
     XUngrabServer(gDisplay);
     if (owner == None) {

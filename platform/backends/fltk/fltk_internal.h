@@ -139,6 +139,9 @@ void startStartupNotification();
 // The display connection WinClaimInstance opened (fltk_instance.cpp), for
 // open to go on with; null when there is none.
 Display* takeEarlyDisplay();
+// Asks the server at once for every atom start-up needs, and for EXTRA
+// (when not null), which Xlib then answers from its cache.
+void internAtomsAtOnce(Display* display, const char* extra);
 
 // Ends a sequence that is not ours to watch ("remove:"): the one this start
 // was launched with, when it shows no window.
