@@ -415,11 +415,13 @@ void readToolkitOptions() {
 
 bool FltkBackend::open() {
   const char* name = std::getenv("DISPLAY");
+  beginFontSetUp();  // where the instance's claim has not begun it
   // The instance's claim opened it already where the program asked.
   Display* d = takeEarlyDisplay();
   if (d == nullptr) d = XOpenDisplay(nullptr);
   if (d == nullptr) {
     std::fprintf(stderr, "tarvo: cannot open display \"%s\"\n", name ? name : "");
+    awaitFontSetUp();  // the program ends: nothing of it runs on meanwhile
     return false;
   }
   (void)XSetErrorHandler(reportProtocolError);
@@ -451,6 +453,7 @@ bool FltkBackend::open() {
   watchFrameExtents();
   watchKeyboardFocus();
   startStartupNotification();
+  awaitFontSetUp();
   FontChoice sys = systemFont();
   fl_font(sys.face, sys.size);
   LONG avg = averageCharWidthOfCurrentFont();

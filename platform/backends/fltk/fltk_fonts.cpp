@@ -18,7 +18,13 @@
 #include <FL/Enumerations.H>
 #include <FL/fl_draw.H>
 #include <X11/Xft/Xft.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -86,7 +92,84 @@ void rememberWidth(const std::string& path, const std::string& text, const std::
   (void)replaceFileContents(path.c_str(), bytes.data(), ULONG(bytes.size()));
 }
 
+// The set-up's thread, while it runs: fontconfig's start (reading its
+// configuration files and font caches) is most of what a start of the
+// program costs, 5.5 to 8.5 ms of some 10 on the test machine, where
+// connecting, claiming the instance and asking the window manager before
+// the first font take 1 to 1.5; it needs nothing of the X connection, so it
+// runs beside them.  Fontconfig is reached only through a
+// font, and the first is opened after awaitFontSetUp, so the thread is the
+// only user of fontconfig while it runs.
+pthread_t gSetUpThread;
+bool gSetUpRunning = false;
+bool gSetUpBegun = false;
+// Fontconfig's parser recurses with the nesting of its files, which is
+// shallow; only the pages it touches are memory.
+constexpr size_t kSetUpStackBytes = 1024 * 1024;
+void* gSetUpStack = MAP_FAILED;
+cpu_set_t gProgramCpus;  // where the program may run, for the wait
+bool gCpusKept = false;
+
+void* setUpFontconfig(void*) {
+  // A failure is fontconfig's to tell again when the first font asks.
+  (void)FcInit();
+  return nullptr;
+}
+
 }  // namespace
+
+void beginFontSetUp() {
+  if (gSetUpBegun) return;
+  gSetUpBegun = true;
+  // On one processor the thread could only take turns with the program.
+  gCpusKept = sched_getaffinity(0, sizeof gProgramCpus, &gProgramCpus) == 0;
+  if (gCpusKept && CPU_COUNT(&gProgramCpus) < 2) return;
+  // A stack of its own, given back at the end (the C library would keep a
+  // thread's stack for the next thread, with the pages fontconfig touched),
+  // with a page below it that faults rather than lets it run over.
+  gSetUpStack =
+      mmap(nullptr, kSetUpStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (gSetUpStack == MAP_FAILED) return;
+  const long page = sysconf(_SC_PAGESIZE);
+  const size_t guard = page > 0 ? size_t(page) : 4096;
+  (void)mprotect(gSetUpStack, guard, PROT_NONE);
+  // What fontconfig keeps goes where the rest of the program's memory is,
+  // not into a heap of the thread's own that would stay beside it for as
+  // long as the program runs.  The program's later threads (the session
+  // client's, the history writer's) share it too; they allocate little.
+  (void)mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstack(&attributes, static_cast<char*>(gSetUpStack) + guard, kSetUpStackBytes - guard);
+  // The scheduler starts a new thread on its creator's processor, where it
+  // would take the program's place for a few milliseconds before either
+  // moved: the thread starts on another one.
+  const int here = sched_getcpu();
+  if (gCpusKept && here >= 0 && here < CPU_SETSIZE) {
+    cpu_set_t others = gProgramCpus;
+    CPU_CLR(here, &others);
+    pthread_attr_setaffinity_np(&attributes, sizeof others, &others);
+  }
+  // Signals are the program's thread's to take: the thread starts with all
+  // of them blocked.  A thread that cannot start leaves fontconfig to start
+  // with the first font, as it would without one.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  gSetUpRunning = pthread_create(&gSetUpThread, &attributes, setUpFontconfig, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (!gSetUpRunning) (void)munmap(gSetUpStack, kSetUpStackBytes);
+}
+
+void awaitFontSetUp() {
+  if (!gSetUpRunning) return;
+  gSetUpRunning = false;
+  // While the program waits, its own processor is free for the thread.
+  if (gCpusKept) (void)pthread_setaffinity_np(gSetUpThread, sizeof gProgramCpus, &gProgramCpus);
+  pthread_join(gSetUpThread, nullptr);
+  (void)munmap(gSetUpStack, kSetUpStackBytes);
+}
 
 LONG averageCharWidthOfCurrentFont() {
   const std::string key = currentFontKey();

@@ -198,6 +198,7 @@ int watchInstanceEvents(void* xevent, void*) {
 }  // namespace
 
 bool FltkBackend::claimInstance(const char* key) {
+  beginFontSetUp();
   if (gEarlyDisplay == nullptr && gDisplay == nullptr) gEarlyDisplay = XOpenDisplay(nullptr);
   if (gEarlyDisplay == nullptr) return true;  // open says why
   gDisplay = gEarlyDisplay;
@@ -241,6 +242,7 @@ bool FltkBackend::claimInstance(const char* key) {
     XCloseDisplay(gDisplay);
     gDisplay = gEarlyDisplay = nullptr;
     gOwner = None;
+    awaitFontSetUp();  // this start ends: nothing of it runs on meanwhile
     return false;
   }
   // The selection changed hands more often than it should: this start runs

@@ -94,6 +94,13 @@ void fitForServer(long long x, long long y, long long w, long long h, int& outX,
 // Fonts (fltk_fonts.cpp): the average character width of the font fl_font
 // chose last, remembered from an earlier start when it can be.
 LONG averageCharWidthOfCurrentFont();
+// Fontconfig's own start (its configuration and font caches read), begun on
+// a thread of its own so that it runs while the program connects, claims its
+// instance and asks the window manager; each call after the first does
+// nothing.  awaitFontSetUp waits
+// for it to end, and comes before anything that may reach fontconfig.
+void beginFontSetUp();
+void awaitFontSetUp();
 
 // Pull-downs (fltk_menu.cpp).
 extern std::vector<std::unique_ptr<PullDown>> gPullDowns;
