@@ -816,6 +816,33 @@ TEST_F(SessionStartTest, DefaultTypeChoosesTerminalOrDirect) {
   }
 }
 
+// A start remembers what the last program's file said; the file written
+// anew in place (the same name and inode) is read again.
+TEST_F(SessionStartTest, AProgramRewrittenInPlaceIsDecidedAnew) {
+  install("fake_terminal", "xterm");
+  const std::string changing = bin + "/changing";
+  const struct {
+    const char* helper;
+    bool inTerminal;
+  } rows[] = {{"graphical_recorder", false},
+              {"graphical_recorder", false},
+              {"argv_recorder", true},
+              {"graphical_recorder", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.helper);
+    forgetRecords();
+    {
+      std::ifstream from(helperPath(row.helper), std::ios::binary);
+      std::ofstream to(changing, std::ios::binary | std::ios::trunc);
+      to << from.rdbuf();
+    }
+    fs::permissions(changing, fs::perms::owner_all);
+    ASSERT_EQ(start("changing", " x", SSF_TYPE_DEFAULT), NO_ERROR);
+    ASSERT_TRUE(waitForRecord(recordPath).has_value());
+    EXPECT_EQ(access(terminalRecordPath.c_str(), F_OK) == 0, row.inTerminal);
+  }
+}
+
 TEST_F(SessionStartTest, DesktopEntriesAreReadAgainWhenTheyChange) {
   install("argv_recorder", "text-program");
   install("fake_terminal", "xterm");

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/api/run_state.h"
@@ -585,7 +586,35 @@ void addGuessedCandidate(const std::vector<std::string>& roots, const std::strin
 // naming the path, else its real path, else, as an entry that names its
 // program without a directory runs whichever one the search path finds, its
 // name alone.  Each is read from its file now.
+// What the reading of the start under way (DesktopEntryReading) found.
+struct StartReading {
+  int depth = 0;
+  std::thread::id thread;
+  std::string path;
+  bool found = false;
+  std::vector<ParsedEntry> entries;
+};
+StartReading& startReading() {
+  static StartReading reading;
+  return reading;
+}
+
+std::vector<ParsedEntry> readEntriesRunning(const std::string& path);
+
 std::vector<ParsedEntry> entriesRunning(const std::string& path) {
+  StartReading& reading = startReading();
+  const bool kept = reading.depth > 0 && reading.thread == std::this_thread::get_id();
+  if (kept && reading.found && reading.path == path) return reading.entries;
+  std::vector<ParsedEntry> entries = readEntriesRunning(path);
+  if (kept) {
+    reading.path = path;
+    reading.entries = entries;
+    reading.found = true;
+  }
+  return entries;
+}
+
+std::vector<ParsedEntry> readEntriesRunning(const std::string& path) {
   DesktopIndexState& state = indexState();
   const std::vector<std::string> roots = applicationDirectories();
   const bool current = state.complete && isCurrent(*state.complete, roots);
@@ -597,7 +626,8 @@ std::vector<ParsedEntry> entriesRunning(const std::string& path) {
   } else if (!current && !(state.building && state.building->roots() == roots)) {
     state.building = std::make_unique<IndexBuilder>(roots);
   }
-  const bool exact = state.complete && isCurrent(*state.complete, roots);
+  // An index found current a moment ago is current still.
+  const bool exact = current || (state.complete && isCurrent(*state.complete, roots));
 
   char buffer[PATH_MAX];
   const std::string resolved = realpath(path.c_str(), buffer) ? buffer : "";
@@ -648,6 +678,22 @@ std::vector<ParsedEntry> entriesRunning(const std::string& path) {
 }
 
 }  // namespace
+
+DesktopEntryReading::DesktopEntryReading() {
+  StartReading& reading = startReading();
+  if (reading.depth++ == 0) {
+    reading.thread = std::this_thread::get_id();
+    reading.found = false;
+  }
+}
+
+DesktopEntryReading::~DesktopEntryReading() {
+  StartReading& reading = startReading();
+  if (--reading.depth == 0) {
+    reading.found = false;
+    reading.entries.clear();
+  }
+}
 
 int desktopEntryKind(const std::string& path) {
   const std::vector<ParsedEntry> entries = entriesRunning(path);

@@ -33,6 +33,19 @@ int desktopEntryKind(const std::string& path);
 // for desktopEntryKind), nothing when no entry runs it.
 std::optional<StartupTraits> desktopEntryStartup(const std::string& path);
 
+// While one of these lives, on the thread that made it, the entries of a
+// program are read at its first look-up and kept for the later ones: one
+// start asks up to three times for one program (how it runs, how it is
+// announced, what its scope is called), and the files do not change in
+// between in any way that a start could tell.
+class DesktopEntryReading {
+ public:
+  DesktopEntryReading();
+  ~DesktopEntryReading();
+  DesktopEntryReading(const DesktopEntryReading&) = delete;
+  DesktopEntryReading& operator=(const DesktopEntryReading&) = delete;
+};
+
 // For a program with an event loop: the index is built in slices, by
 // advanceDesktopIndex, when the loop is idle, and never at a lookup; false
 // (the default) builds it at the lookup that needs it.  Either drops the

@@ -1,8 +1,10 @@
 #include "platform/session/elf_reader.h"
 
 #include <elf.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/session/file_reader.h"
 
@@ -100,6 +102,23 @@ bool isLoadableHeader(const unsigned char* head, size_t size) {
 constexpr unsigned char kNativeByteOrder =
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::vector<std::string> readNeededLibraries(const std::string& path) {
+  FileReader file(path);
+  unsigned char ident[EI_NIDENT];
+  if (!file.ok() || !file.readAt(0, ident, sizeof ident)) return {};
+  if (std::memcmp(ident, ELFMAG, SELFMAG) != 0) return {};
+  if (ident[EI_DATA] != kNativeByteOrder) return {};
+  if (ident[EI_CLASS] == ELFCLASS64) return neededOf<Elf64_Ehdr, Elf64_Phdr, Elf64_Dyn>(file);
+  if (ident[EI_CLASS] == ELFCLASS32) return neededOf<Elf32_Ehdr, Elf32_Phdr, Elf32_Dyn>(file);
+  return {};
+}
+
 }  // namespace
 
 bool isLoadableElf(const unsigned char* head, size_t size) {
@@ -112,14 +131,27 @@ bool isLoadableElf(const unsigned char* head, size_t size) {
 }
 
 std::vector<std::string> neededLibraries(const std::string& path) {
-  FileReader file(path);
-  unsigned char ident[EI_NIDENT];
-  if (!file.ok() || !file.readAt(0, ident, sizeof ident)) return {};
-  if (std::memcmp(ident, ELFMAG, SELFMAG) != 0) return {};
-  if (ident[EI_DATA] != kNativeByteOrder) return {};
-  if (ident[EI_CLASS] == ELFCLASS64) return neededOf<Elf64_Ehdr, Elf64_Phdr, Elf64_Dyn>(file);
-  if (ident[EI_CLASS] == ELFCLASS32) return neededOf<Elf32_Ehdr, Elf32_Phdr, Elf32_Dyn>(file);
-  return {};
+  // The last file's answer, for as long as the file is the same one,
+  // unchanged: a command is often started again, and the walk costs an open
+  // and five reads where this costs one stat.  Any write to the file changes
+  // its change time.
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> hold(guard);
+  static std::string lastPath;
+  static struct stat lastStatus {};
+  static std::vector<std::string> lastNeeded;
+  struct stat status {};
+  const bool known = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  if (known && path == lastPath && sameFile(status, lastStatus)) return lastNeeded;
+  std::vector<std::string> needed = readNeededLibraries(path);
+  if (known) {
+    lastPath = path;
+    lastStatus = status;
+    lastNeeded = needed;
+  } else {
+    lastPath.clear();
+  }
+  return needed;
 }
 
 }  // namespace platform

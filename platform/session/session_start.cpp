@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/session/argument_words.h"
+#include "platform/session/desktop_entries.h"
 #include "platform/session/process_spawn.h"
 #include "platform/session/program_kind.h"
 #include "platform/session/program_lookup.h"
@@ -86,6 +87,7 @@ void reportFailedObject(const STARTDATA& request, const std::string& object) {
 class RealSessionStarter : public SessionStarter {
  public:
   APIRET startSession(const STARTDATA& request, ULONG* sessionId, PID* processId) override {
+    const DesktopEntryReading oneReading;  // the program's entries, read once for the whole start
     std::string failedObject;
     const APIRET code = start(request, sessionId, processId, failedObject);
     if (code != NO_ERROR) reportFailedObject(request, failedObject);
