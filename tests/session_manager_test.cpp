@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -831,11 +832,19 @@ TEST_F(SessionStartTest, AProgramRewrittenInPlaceIsDecidedAnew) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.helper);
     forgetRecords();
-    {
-      std::ifstream from(helperPath(row.helper), std::ios::binary);
-      std::ofstream to(changing, std::ios::binary | std::ios::trunc);
-      to << from.rdbuf();
+    // The program of the row before may still run from the file, which can
+    // be written only once it has ended.
+    int fd = -1;
+    for (int tries = 0; tries < 1000; ++tries) {
+      fd = open(changing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+      if (fd >= 0 || errno != ETXTBSY) break;
+      usleep(10000);
     }
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    std::ifstream from(helperPath(row.helper), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(from)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ASSERT_EQ(close(fd), 0);
     fs::permissions(changing, fs::perms::owner_all);
     ASSERT_EQ(start("changing", " x", SSF_TYPE_DEFAULT), NO_ERROR);
     ASSERT_TRUE(waitForRecord(recordPath).has_value());
