@@ -582,10 +582,6 @@ void addGuessedCandidate(const std::vector<std::string>& roots, const std::strin
   }
 }
 
-// The entries that run the program at path, most important first: those
-// naming the path, else its real path, else, as an entry that names its
-// program without a directory runs whichever one the search path finds, its
-// name alone.  Each is read from its file now.
 // What the reading of the start under way (DesktopEntryReading) found.
 struct StartReading {
   int depth = 0;
@@ -601,6 +597,11 @@ StartReading& startReading() {
 
 std::vector<ParsedEntry> readEntriesRunning(const std::string& path);
 
+// The entries that run the program at path, most important first: those
+// naming the path, else its real path, else, as an entry that names its
+// program without a directory runs whichever one the search path finds, its
+// name alone.  Each is read from its file now, once a start: within one
+// (DesktopEntryReading) a later look-up takes the first one's answer.
 std::vector<ParsedEntry> entriesRunning(const std::string& path) {
   StartReading& reading = startReading();
   const bool kept = reading.depth > 0 && reading.thread == std::this_thread::get_id();
@@ -634,9 +635,9 @@ std::vector<ParsedEntry> readEntriesRunning(const std::string& path) {
   const std::string name = baseName(path);
   std::vector<Candidate> candidates;
   if (state.complete) {
-    // A start asks twice for one program (how it runs, how it is
-    // announced): what the index names for it is kept from the one scan to
-    // the next as long as the index is the same.  The files are read again.
+    // A program started again: what the index names for it is kept from the
+    // one scan to the next as long as the index is the same.  The files are
+    // read again.
     static uint64_t scannedIndex = 0;
     static std::string scannedPath;
     static std::vector<Candidate> scanned;

@@ -70,8 +70,8 @@ extern "C" void* __wrap_dlopen(const char* file, int mode) {
 // FLTK asks Xinerama for the screens when it shows its first window, to keep
 // the window on one: three round trips before the map, for what the backend
 // has just read with RandR.  That first time they are answered from the
-// monitors read (tellMonitors); when the screens change
-// later, FLTK asks again and Xinerama answers.
+// monitors read (tellMonitors); when the screens change later, FLTK asks
+// again and Xinerama answers.
 namespace platform::fltk {
 bool monitorsToTell(Display* display);
 XineramaScreenInfo* tellMonitors(Display* display, int* count);
@@ -332,14 +332,13 @@ void internAtomsAtOnce(Display* d, const char* extra) {
       "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR",
       "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DIALOG",
       "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_STARTUP_INFO_BEGIN",
-      "_NET_STARTUP_INFO", "_NET_STARTUP_ID", nullptr};
+      "_NET_STARTUP_INFO", "_NET_STARTUP_ID"};
   // clang-format on
-  char* all[std::size(names)];
+  char* all[std::size(names) + 1];
   int count = 0;
-  for (const char* n : names)
-    if (n != nullptr) all[count++] = const_cast<char*>(n);
+  for (const char* n : names) all[count++] = const_cast<char*>(n);
   if (extra != nullptr) all[count++] = const_cast<char*>(extra);
-  Atom atoms[std::size(names)];
+  Atom atoms[std::size(all)];
   (void)XInternAtoms(d, all, count, False, atoms);
 }
 

@@ -97,9 +97,9 @@ void rememberWidth(const std::string& path, const std::string& text, const std::
 // program costs, 5.5 to 8.5 ms of some 10 on the test machine, where
 // connecting, claiming the instance and asking the window manager before
 // the first font take 1 to 1.5; it needs nothing of the X connection, so it
-// runs beside them.  Fontconfig is reached only through a
-// font, and the first is opened after awaitFontSetUp, so the thread is the
-// only user of fontconfig while it runs.
+// runs beside them.  Fontconfig is reached only through a font, and the
+// first is opened after awaitFontSetUp, so the thread is the only user of
+// fontconfig while it runs.
 pthread_t gSetUpThread;
 bool gSetUpRunning = false;
 bool gSetUpBegun = false;

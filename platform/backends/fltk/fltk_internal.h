@@ -97,8 +97,8 @@ LONG averageCharWidthOfCurrentFont();
 // Fontconfig's own start (its configuration and font caches read), begun on
 // a thread of its own so that it runs while the program connects, claims its
 // instance and asks the window manager; each call after the first does
-// nothing.  awaitFontSetUp waits
-// for it to end, and comes before anything that may reach fontconfig.
+// nothing.  awaitFontSetUp waits for it to end, and comes before anything
+// that may reach fontconfig.
 void beginFontSetUp();
 void awaitFontSetUp();
 
