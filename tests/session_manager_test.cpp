@@ -96,6 +96,7 @@ class SessionStartTest : public ::testing::Test {
     platform::forgetShownMessageBoxes();
   }
   void TearDown() override {
+    platform::letStandbyProcessGo();
     std::error_code ignored;
     fs::remove_all(root, ignored);
   }
@@ -341,15 +342,31 @@ TEST_F(SessionStartTest, NothingIsInheritedFromTheLauncher) {
   } ignoreRaw{SIG_IGN, 0, nullptr, 0}, previousRaw{};
   ASSERT_EQ(syscall(SYS_rt_sigaction, 32, &ignoreRaw, &previousRaw, sizeof(uint64_t)), 0);
 
+  // Each start the long way and in a standby process, made with all of the
+  // above in place.
   const struct {
     USHORT type;
     const std::string* firstRecord;  // the process Tarvo started itself
-  } rows[] = {{SSF_TYPE_PM, &recordPath}, {SSF_TYPE_WINDOWEDVDM, &terminalRecordPath}};
+    bool standby;
+  } rows[] = {{SSF_TYPE_PM, &recordPath, false},
+              {SSF_TYPE_WINDOWEDVDM, &terminalRecordPath, false},
+              {SSF_TYPE_PM, &recordPath, true},
+              {SSF_TYPE_WINDOWEDVDM, &terminalRecordPath, true}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.type);
+    SCOPED_TRACE(testing::Message() << row.type << (row.standby ? " in a standby" : " the long way"));
     forgetRecords();
+    pid_t standby = 0;
+    if (row.standby) {
+      ASSERT_TRUE(platform::makeStandbyProcess());
+      standby = platform::standbyProcessId();
+      ASSERT_GT(standby, 0);
+    }
     PID processId = 0;
     ASSERT_EQ(start("argv_recorder", nullptr, row.type, &processId), NO_ERROR);
+    if (row.standby) {
+      EXPECT_EQ(static_cast<pid_t>(processId), standby);
+    }
+    EXPECT_EQ(platform::standbyProcessId(), 0);
     std::optional<Record> started = waitForRecord(*row.firstRecord);
     std::optional<Record> program = waitForRecord(recordPath);
     ASSERT_TRUE(started.has_value());
@@ -399,6 +416,96 @@ TEST_F(SessionStartTest, ManyLaunchesLeaveNoZombieAndNoDescriptor) {
   struct sigaction current {};
   ASSERT_EQ(sigaction(SIGCHLD, nullptr, &current), 0);
   EXPECT_NE(current.sa_handler, SIG_IGN);
+}
+
+// Whether the process is gone: reaped, or a zombie that init has yet to reap.
+bool processGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!stat || !std::getline(stat, text)) return true;
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() &&
+         (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+bool becomesGone(pid_t pid) {
+  for (int i = 0; i < 500 && !processGone(pid); ++i) usleep(10000);
+  return processGone(pid);
+}
+
+TEST_F(SessionStartTest, AStandbyProcessTakesOneStartAndGoesWhenLetGoOrItsLauncherEnds) {
+  const int descriptors = countOwnDescriptors();
+
+  // Failures of exec and of the directory come back from it as from the
+  // long way; either way it is used up.
+  const std::string plain = root + "/plain";
+  writeFile(plain, "not a program\n", fs::perms::owner_read | fs::perms::owner_write);
+  const struct {
+    const char* what;
+    std::string path, directory;
+    int error;
+  } rows[] = {{"no such program", root + "/no-such-program", "/", ENOENT},
+              {"no such directory", "/bin/true", root + "/no-such-directory", ENOENT},
+              {"not executable", plain, "/", EACCES},
+              {"started", "/bin/true", "/", 0}};
+  for (const auto& row : rows) {
+    for (bool standby : {false, true}) {
+      SCOPED_TRACE(testing::Message() << row.what << (standby ? " in a standby" : " the long way"));
+      if (standby) {
+        ASSERT_TRUE(platform::makeStandbyProcess());
+      }
+      pid_t started = 0;
+      EXPECT_EQ(platform::spawnIndependentProcess(row.path, {row.path}, row.directory, {}, &started),
+                row.error);
+      EXPECT_EQ(platform::standbyProcessId(), 0);
+      EXPECT_EQ(countOwnDescriptors(), descriptors);
+    }
+  }
+
+  // Let go, it ends; one that was killed is passed over for the long way.
+  ASSERT_TRUE(platform::makeStandbyProcess());
+  const pid_t letGo = platform::standbyProcessId();
+  EXPECT_EQ(countOwnDescriptors(), descriptors + 1);
+  platform::letStandbyProcessGo();
+  EXPECT_TRUE(becomesGone(letGo));
+  EXPECT_EQ(countOwnDescriptors(), descriptors);
+  ASSERT_TRUE(platform::makeStandbyProcess());
+  const pid_t killed = platform::standbyProcessId();
+  ASSERT_EQ(kill(killed, SIGKILL), 0);
+  ASSERT_TRUE(becomesGone(killed));
+  PID processId = 0;
+  EXPECT_EQ(start("/bin/true", nullptr, SSF_TYPE_PM, &processId), NO_ERROR);
+  EXPECT_NE(static_cast<pid_t>(processId), killed);
+  EXPECT_GT(processId, 0u);
+  EXPECT_EQ(countOwnDescriptors(), descriptors);
+
+  // One that cannot be made leaves nothing behind.
+  platform::processCalls().cloneProcess = [](int (*)(void*), void*, int, void*) {
+    return errno = EAGAIN, pid_t{-1};
+  };
+  EXPECT_FALSE(platform::makeStandbyProcess());
+  platform::restoreProcessCalls();
+  EXPECT_EQ(countOwnDescriptors(), descriptors);
+
+  // Its launcher's end ends it too.
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t launcher = fork();
+  ASSERT_GE(launcher, 0);
+  if (launcher == 0) {
+    const pid_t made = platform::makeStandbyProcess() ? platform::standbyProcessId() : 0;
+    (void)!write(report[1], &made, sizeof made);
+    _exit(0);
+  }
+  (void)close(report[1]);
+  pid_t orphan = 0;
+  ASSERT_EQ(read(report[0], &orphan, sizeof orphan), static_cast<ssize_t>(sizeof orphan));
+  (void)close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+  ASSERT_GT(orphan, 0);
+  EXPECT_TRUE(becomesGone(orphan));
+  EXPECT_EQ(countZombieChildren(), 0);
 }
 
 TEST_F(SessionStartTest, RefusedStartsGiveTheirCodes) {

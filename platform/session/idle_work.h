@@ -1,6 +1,7 @@
 // What the session service does while the program is idle, for a backend
 // with an event loop: the desktop entries' index is built there, a slice at
-// a time, rather than inside the start that first needs it.
+// a time, rather than inside the start that first needs it, and the standby
+// process the next start runs in is made.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@ namespace platform {
 void startSessionIdleWork();
 // Whether there is work for the next idle moment.
 bool sessionIdleWorkPending();
+// Milliseconds until there is (0: now), UINT64_MAX when none is planned.
+uint64_t sessionIdleWorkDueInMs();
 // Works on for about budgetMicroseconds.
 void doSessionIdleWork(uint64_t budgetMicroseconds);
 

@@ -1,10 +1,12 @@
 #include "platform/session/process_spawn.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 extern char** environ;
@@ -71,12 +74,14 @@ void writeReport(int fd, ReportKind kind, int value) {
   }
 }
 
-// Runs in the new process between fork and exec: system calls only, no
-// allocation, nothing that takes a lock.  Never returns.
-[[noreturn]] void becomeSession(int reportFd, const char* path, char* const* argv, char* const* envp,
-                                const char* workingDirectory) {
-  // The launcher learns the new process's id from the process itself.
-  writeReport(reportFd, kStartedProcess, static_cast<int>(syscall(SYS_getpid)));
+// What the new processes run, between the clone and exec, is system calls
+// only: no allocation, nothing that takes a lock.
+
+// Makes the new process a session of its own, with every signal at its
+// default and none blocked, /dev/null on 0 to 2 and no other descriptor but
+// the report descriptor (which may move).  0, or the errno value of what
+// failed.
+int enterOwnSession(int& reportFd) {
   int error = 0;
   if (setsid() < 0) error = errno;
 
@@ -113,6 +118,13 @@ void writeReport(int fd, ReportKind kind, int value) {
         if (fd != reportFd) (void)close(static_cast<int>(fd));
     }
   }
+  return error;
+}
+
+// The end of every start: into the session's directory and exec, or the
+// failure reported.  Never returns.
+[[noreturn]] void execSession(int reportFd, int error, const char* path, char* const* argv, char* const* envp,
+                              const char* workingDirectory) {
   if (!error && chdir(workingDirectory) != 0) error = errno;
   if (!error) {
     execve(path, argv, envp);
@@ -120,6 +132,14 @@ void writeReport(int fd, ReportKind kind, int value) {
   }
   writeReport(reportFd, kFailure, error);
   _exit(127);
+}
+
+[[noreturn]] void becomeSession(int reportFd, const char* path, char* const* argv, char* const* envp,
+                                const char* workingDirectory) {
+  // The launcher learns the new process's id from the process itself.
+  writeReport(reportFd, kStartedProcess, static_cast<int>(syscall(SYS_getpid)));
+  const int error = enterOwnSession(reportFd);
+  execSession(reportFd, error, path, argv, envp, workingDirectory);
 }
 
 std::vector<char*> pointersTo(std::vector<std::string>& texts) {
@@ -207,6 +227,208 @@ ProcessCalls systemProcessCalls() {
 
 ProcessCalls currentProcessCalls = systemProcessCalls();
 
+// The standby: a process made while the launcher is idle, already all that
+// a session must be (a session of its own, every signal at its default,
+// /dev/null on 0 to 2, nothing else open), which waits for the word to exec
+// the next start's program.  A start then costs the launcher one message and
+// the program its exec, with the clones, the new session and the resets done
+// beforehand.  It too is started through an intermediate, so init is its
+// parent and reaps it.  It runs in the launcher's memory and reads the start
+// from it; the launcher waits for it to pass exec as for any start.  It ends
+// when the launcher lets it go or ends, since either closes the launcher's
+// end of the pair it waits on.
+struct StandbyStart {
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  const char* workingDirectory = nullptr;
+};
+
+struct StandbyBirth {  // what the intermediate and the standby are given
+  int fd;
+  const StandbyStart* start;
+  void* standbyStackTop;
+};
+
+// Waits for the word; the start is filled in before it comes.
+[[noreturn]] void standBy(int fd, const StandbyStart* start) {
+  int error = enterOwnSession(fd);
+  writeReport(fd, error ? kFailure : kStartedProcess, error ? error : static_cast<int>(syscall(SYS_getpid)));
+  if (error) _exit(127);
+  // With every signal at its default, nothing interrupts the read; it ends
+  // with the word, or with nothing once the launcher's end is closed.
+  char word = 0;
+  if (read(fd, &word, 1) != 1) _exit(0);
+  execSession(fd, 0, start->path, start->argv, start->envp, start->workingDirectory);
+}
+
+int runStandby(void* birth) {
+  const auto* b = static_cast<const StandbyBirth*>(birth);
+  standBy(b->fd, b->start);
+}
+
+int runStandbyIntermediate(void* birth) {
+  const auto* b = static_cast<const StandbyBirth*>(birth);
+  if (::clone(runStandby, b->standbyStackTop, CLONE_VM | SIGCHLD, const_cast<StandbyBirth*>(b)) < 0)
+    writeReport(b->fd, kFailure, errno);
+  _exit(0);
+}
+
+// Reads reports from fd to its end: the id a new process gave, or the first
+// failure.  Until the end the new processes share this thread's errno, so
+// it tells nothing here; a blocking read fails only when interrupted, and
+// is read again.
+void readReports(int fd, pid_t& started, int& error) {
+  Report report;
+  size_t filled = 0;
+  for (;;) {
+    const ssize_t got = read(fd, reinterpret_cast<char*>(&report) + filled, sizeof report - filled);
+    if (got < 0) continue;
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+    if (filled < sizeof report) continue;
+    filled = 0;
+    if (report.kind == kStartedProcess) started = report.value;
+    if (report.kind == kFailure && !error) error = report.value ? report.value : ECHILD;
+  }
+}
+
+class Standby {
+ public:
+  bool ready() const { return fd_ >= 0; }
+  pid_t id() const { return pid_; }
+
+  // Makes one, with the first child stack for its intermediate.  Returns
+  // once it waits for the word (or has failed, and is gone).
+  void make(void* intermediateStackTop) {
+    if (ready()) return;
+    stack_ = mmap(nullptr, kChildStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
+                  -1, 0);
+    if (stack_ == MAP_FAILED) return;
+    forgetSanitizerMarks(stack_, kChildStackBytes);
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+      unmapStack();
+      return;
+    }
+    StandbyBirth birth{fds[1], &start_, static_cast<char*>(stack_) + kChildStackBytes};
+    sigset_t all, previous;
+    sigfillset(&all);
+    (void)pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t intermediate = currentProcessCalls.cloneProcess(runStandbyIntermediate, intermediateStackTop,
+                                                                CLONE_VM | SIGCHLD, &birth);
+    (void)pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    (void)::close(fds[1]);
+    if (intermediate < 0) {
+      (void)::close(fds[0]);
+      unmapStack();
+      return;
+    }
+    int status = 0;
+    while (waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
+    }
+    // One report: its id once it waits, or why it could not (then it ends,
+    // and so does its end of the pair).
+    Report report{};
+    size_t filled = 0;
+    while (filled < sizeof report) {
+      const ssize_t got = read(fds[0], reinterpret_cast<char*>(&report) + filled, sizeof report - filled);
+      if (got < 0) continue;  // errno is shared with it until then: see readReports
+      if (got == 0) break;
+      filled += static_cast<size_t>(got);
+    }
+    fd_ = fds[0];
+    if (filled < sizeof report || report.kind != kStartedProcess || report.value <= 0) {
+      letGo();
+      return;
+    }
+    pid_ = report.value;
+  }
+
+  // Runs the start in it.  False when it can no longer take one (it ended,
+  // or was killed): the start then goes the long way, and nothing of it
+  // began here.
+  bool run(const StandbyStart& start, pid_t& started, int& error) {
+    if (!ready()) return false;
+    pollfd waiting{fd_, POLLIN, 0};
+    if (poll(&waiting, 1, 0) != 0) {  // ended, or said something it should not have
+      letGo();
+      return false;
+    }
+    start_ = start;
+    const char word = 1;
+    if (send(fd_, &word, 1, MSG_NOSIGNAL) != 1) {
+      letGo();
+      return false;
+    }
+    pid_t reported = 0;
+    readReports(fd_, reported, error);
+    started = pid_;
+    forget();
+    return true;
+  }
+
+  // Lets it go: it ends, and is gone when this returns.
+  void letGo() {
+    if (!ready()) return;
+    (void)shutdown(fd_, SHUT_WR);
+    char rest[64];
+    for (;;) {
+      const ssize_t got = read(fd_, rest, sizeof rest);
+      if (got == 0 || (got < 0 && errno != EINTR)) break;
+    }
+    forget();
+  }
+
+ private:
+  // Once its end of the pair is closed, it has passed exec or ended, and
+  // runs on its stack no more.
+  void forget() {
+    (void)::close(fd_);
+    fd_ = -1;
+    pid_ = 0;
+    unmapStack();
+  }
+  void unmapStack() {
+    if (stack_ == MAP_FAILED) return;
+    forgetSanitizerMarks(stack_, kChildStackBytes);
+    (void)munmap(stack_, kChildStackBytes);
+    stack_ = MAP_FAILED;
+  }
+
+  int fd_ = -1;  // the launcher's end of the pair
+  pid_t pid_ = 0;
+  void* stack_ = MAP_FAILED;
+  StandbyStart start_;  // read by the standby after the word
+};
+
+// The stacks of the new processes are made once and kept: a start then
+// costs no mapping, no unmapping (which other threads of the process would
+// have to hear of), and no faults on fresh pages.  One start at a time uses
+// them, and the standby.
+struct Starting {
+  std::mutex inUse;
+  ChildStacks stacks;
+  Standby standby;
+  bool standbyWanted = false;
+  uint64_t standbyDueMs = UINT64_MAX;  // when the next one is made: UINT64_MAX, not before a start
+};
+
+Starting& starting() {
+  static Starting s;
+  return s;
+}
+
+uint64_t monotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+// A start is left alone for this long before the next standby is made, so
+// that its making does not take time from the program's own start.
+constexpr uint64_t kStandbyAfterStartMs = 100;
+
 }  // namespace
 
 ProcessCalls& processCalls() {
@@ -244,12 +466,21 @@ int spawnIndependentProcess(const std::string& path, const std::vector<std::stri
   std::vector<char*> argvPointers = pointersTo(argvCopy);
   std::vector<char*> environmentPointers = pointersTo(environment);
 
-  // The stacks are made once and kept: a start then costs no mapping, no
-  // unmapping (which other threads of the process would have to hear of),
-  // and no faults on fresh pages.  One start at a time uses them.
-  static ChildStacks stacks;
-  static std::mutex stacksInUse;
-  const std::lock_guard<std::mutex> using_(stacksInUse);
+  Starting& s = starting();
+  const std::lock_guard<std::mutex> using_(s.inUse);
+  if (s.standbyWanted) s.standbyDueMs = monotonicMs() + kStandbyAfterStartMs;
+  {
+    int error = 0;
+    pid_t started = 0;
+    const StandbyStart start{path.c_str(), argvPointers.data(), environmentPointers.data(),
+                             workingDirectory.c_str()};
+    if (s.standby.run(start, started, error)) {
+      if (error) return error;
+      if (processId) *processId = started;
+      return 0;
+    }
+  }
+  ChildStacks& stacks = s.stacks;
   if (!stacks.ok()) return ENOMEM;
   stacks.forgetMarks();
   int pipeFds[2];
@@ -281,21 +512,7 @@ int spawnIndependentProcess(const std::string& path, const std::vector<std::stri
   // on the stacks and read the plan, both of this frame.
   int error = 0;
   pid_t started = 0;
-  Report report;
-  size_t filled = 0;
-  for (;;) {
-    const ssize_t got = read(pipeFds[0], reinterpret_cast<char*>(&report) + filled, sizeof report - filled);
-    // Until the end of the pipe the new processes share this thread's errno,
-    // so it tells nothing here; a blocking read of a pipe fails only when
-    // interrupted, and is read again.
-    if (got < 0) continue;
-    if (got <= 0) break;
-    filled += static_cast<size_t>(got);
-    if (filled < sizeof report) continue;
-    filled = 0;
-    if (report.kind == kStartedProcess) started = report.value;
-    if (report.kind == kFailure && !error) error = report.value ? report.value : ECHILD;
-  }
+  readReports(pipeFds[0], started, error);
   (void)close(pipeFds[0]);  // read to its end
   int status = 0;
   while (waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
@@ -304,6 +521,48 @@ int spawnIndependentProcess(const std::string& path, const std::vector<std::stri
   if (error) return error;
   if (processId) *processId = started;
   return 0;
+}
+
+void wantStandbyProcess() {
+  Starting& s = starting();
+  const std::lock_guard<std::mutex> using_(s.inUse);
+  if (s.standbyWanted) return;
+  s.standbyWanted = true;
+  s.standbyDueMs = monotonicMs();
+}
+
+uint64_t standbyProcessDueInMs() {
+  Starting& s = starting();
+  const std::lock_guard<std::mutex> using_(s.inUse);
+  if (!s.standbyWanted || s.standby.ready() || s.standbyDueMs == UINT64_MAX) return UINT64_MAX;
+  const uint64_t now = monotonicMs();
+  return s.standbyDueMs > now ? s.standbyDueMs - now : 0;
+}
+
+bool makeStandbyProcess() {
+  Starting& s = starting();
+  const std::lock_guard<std::mutex> using_(s.inUse);
+  if (s.stacks.ok()) {
+    s.stacks.forgetMarks();
+    s.standby.make(s.stacks.firstTop());
+  }
+  // One that could not be made is tried again after the next start.
+  if (!s.standby.ready()) s.standbyDueMs = UINT64_MAX;
+  return s.standby.ready();
+}
+
+pid_t standbyProcessId() {
+  Starting& s = starting();
+  const std::lock_guard<std::mutex> using_(s.inUse);
+  return s.standby.id();
+}
+
+void letStandbyProcessGo() {
+  Starting& s = starting();
+  const std::lock_guard<std::mutex> using_(s.inUse);
+  s.standby.letGo();
+  s.standbyWanted = false;
+  s.standbyDueMs = UINT64_MAX;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,22 @@ namespace platform {
 int spawnIndependentProcess(const std::string& path, const std::vector<std::string>& argv,
                             const std::string& workingDirectory, const std::vector<std::string>& added,
                             pid_t* processId);
+
+// A standby process: one made ready beforehand, in a session of its own,
+// that the next start runs in, so that the start costs the launcher one
+// message.  A program that waits for input makes one when
+// standbyProcessDueInMs() says so; a start without one goes the long way.
+// Wanted from now on (none is made before).
+void wantStandbyProcess();
+// Milliseconds until one is to be made: 0 now, UINT64_MAX while one is
+// ready or none is wanted.  A start asks for the next one a little after it.
+uint64_t standbyProcessDueInMs();
+// Makes one unless one is ready; whether one is ready now.
+bool makeStandbyProcess();
+// The id of the one ready (the next start's process id), 0 when none is.
+pid_t standbyProcessId();
+// Lets the one ready go (it ends), and wants none until asked again.
+void letStandbyProcessGo();
 
 // The system calls of the launcher's side of a start, in one place so that
 // tests can make them fail.

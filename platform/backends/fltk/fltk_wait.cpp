@@ -16,8 +16,9 @@
 //   any end.
 // - The session manager's connection (fltk_session_client.cpp).
 // Idle time, once a window has been drawn, goes to the session service's
-// work (the desktop entries' index), a slice of under a millisecond before
-// the next look at X, until it is done; then the wait sleeps again.
+// work (the desktop entries' index, and the standby process the next start
+// runs in), a slice of under a millisecond before the next look at X, until
+// it is done; then the wait sleeps again, until the next standby is due.
 #define FL_INTERNALS 1
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -125,10 +126,13 @@ bool FltkBackend::waitForInput(uint64_t deadlineMs) {
   giveFocusWhenMapped();
   if (gWindowDrawn && sessionIdleWorkPending()) doSessionIdleWork(kIndexSliceMicroseconds);
   uint64_t t = now();
+  // Idle work to come: more of the index to build (only a look at what has
+  // come), or a standby process to make a little later.
+  const uint64_t idleWorkIn = gWindowDrawn ? sessionIdleWorkDueInMs() : UINT64_MAX;
+  if (idleWorkIn != UINT64_MAX && (deadlineMs == UINT64_MAX || t + idleWorkIn < deadlineMs))
+    deadlineMs = t + idleWorkIn;
   double wait = 1e20;  // FLTK waits without a limit
   if (deadlineMs != UINT64_MAX) wait = deadlineMs > t ? double(deadlineMs - t) / 1000.0 : 0.0;
-  // More of the index to build: only a look at what has come.
-  if (gWindowDrawn && sessionIdleWorkPending()) wait = 0.0;
   // The file chooser and the help viewer are looked at after each wake, so
   // that even their own dialogs never nest a loop of FLTK's inside the
   // core's; what changes them is always an event, which ends the wait.
