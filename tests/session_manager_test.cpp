@@ -342,6 +342,14 @@ TEST_F(SessionStartTest, NothingIsInheritedFromTheLauncher) {
   } ignoreRaw{SIG_IGN, 0, nullptr, 0}, previousRaw{};
   ASSERT_EQ(syscall(SYS_rt_sigaction, 32, &ignoreRaw, &previousRaw, sizeof(uint64_t)), 0);
 
+  // The CPUs the launcher may use: a standby is kept to one of them until
+  // its start's exec, and the program must have them all.
+  std::string ownCpus;
+  for (std::ifstream status("/proc/self/status"); std::getline(status, ownCpus);)
+    if (ownCpus.rfind("Cpus_allowed_list:", 0) == 0) break;
+  ownCpus = ownCpus.substr(ownCpus.find_first_not_of(" \t", ownCpus.find(':') + 1));
+  ASSERT_FALSE(ownCpus.empty());
+
   // Each start the long way and in a standby process, made with all of the
   // above in place.
   const struct {
@@ -379,6 +387,7 @@ TEST_F(SessionStartTest, NothingIsInheritedFromTheLauncher) {
       EXPECT_EQ(record->descriptors, (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
       EXPECT_EQ(record->blockedSignals, "0000000000000000");
       EXPECT_EQ(record->ignoredSignals, "0000000000000000");
+      EXPECT_EQ(record->cpus, ownCpus);
       for (const char* name : launcherOnly) EXPECT_FALSE(record->hasVariable(name)) << name;
       EXPECT_EQ(record->variable("PWD"), home);
       EXPECT_TRUE(record->hasVariable("TARVO_PASSED_ON"));
@@ -465,6 +474,9 @@ TEST_F(SessionStartTest, AStandbyProcessTakesOneStartAndGoesWhenLetGoOrItsLaunch
   // Let go, it ends; one that was killed is passed over for the long way.
   ASSERT_TRUE(platform::makeStandbyProcess());
   const pid_t letGo = platform::standbyProcessId();
+  std::string name;
+  std::getline(std::ifstream("/proc/" + std::to_string(letGo) + "/comm"), name);
+  EXPECT_EQ(name, "tarvo-standby");
   EXPECT_EQ(countOwnDescriptors(), descriptors + 1);
   platform::letStandbyProcessGo();
   EXPECT_TRUE(becomesGone(letGo));

@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -237,11 +238,14 @@ ProcessCalls currentProcessCalls = systemProcessCalls();
 // from it; the launcher waits for it to pass exec as for any start.  It ends
 // when the launcher lets it go or ends, since either closes the launcher's
 // end of the pair it waits on.
+constexpr char kStandbyName[] = "tarvo-standby";
+
 struct StandbyStart {
   const char* path = nullptr;
   char* const* argv = nullptr;
   char* const* envp = nullptr;
   const char* workingDirectory = nullptr;
+  const cpu_set_t* cpus = nullptr;  // its CPUs to take back, when the start kept it to one
 };
 
 struct StandbyBirth {  // what the intermediate and the standby are given
@@ -252,6 +256,9 @@ struct StandbyBirth {  // what the intermediate and the standby are given
 
 // Waits for the word; the start is filled in before it comes.
 [[noreturn]] void standBy(int fd, const StandbyStart* start) {
+  // Named for what it is, in the list of processes, until exec names it
+  // after its program.
+  (void)prctl(PR_SET_NAME, kStandbyName, 0, 0, 0);
   int error = enterOwnSession(fd);
   writeReport(fd, error ? kFailure : kStartedProcess, error ? error : static_cast<int>(syscall(SYS_getpid)));
   if (error) _exit(127);
@@ -259,6 +266,13 @@ struct StandbyBirth {  // what the intermediate and the standby are given
   // with the word, or with nothing once the launcher's end is closed.
   char word = 0;
   if (read(fd, &word, 1) != 1) _exit(0);
+  // The program gets the CPUs it would have had; should those be gone, as
+  // many as the system allows.
+  if (start->cpus && sched_setaffinity(0, sizeof *start->cpus, start->cpus) != 0) {
+    cpu_set_t any;
+    std::memset(&any, 0xff, sizeof any);
+    (void)sched_setaffinity(0, sizeof any, &any);
+  }
   execSession(fd, 0, start->path, start->argv, start->envp, start->workingDirectory);
 }
 
@@ -311,6 +325,8 @@ class Standby {
       unmapStack();
       return;
     }
+    // It starts with this thread's CPUs.
+    cpusKept_ = sched_getaffinity(0, sizeof cpus_, &cpus_) == 0 && CPU_COUNT(&cpus_) > 1;
     StandbyBirth birth{fds[1], &start_, static_cast<char*>(stack_) + kChildStackBytes};
     sigset_t all, previous;
     sigfillset(&all);
@@ -356,6 +372,16 @@ class Standby {
       return false;
     }
     start_ = start;
+    // Woken on the CPU it last ran on, an idle one, it would wait for that
+    // CPU to wake; kept to this one, it runs as soon as this thread waits
+    // for it, and takes its own CPUs back before exec.
+    const int here = sched_getcpu();
+    if (cpusKept_ && here >= 0 && here < CPU_SETSIZE && CPU_ISSET(here, &cpus_)) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(here, &one);
+      if (sched_setaffinity(pid_, sizeof one, &one) == 0) start_.cpus = &cpus_;
+    }
     const char word = 1;
     if (send(fd_, &word, 1, MSG_NOSIGNAL) != 1) {
       letGo();
@@ -399,6 +425,8 @@ class Standby {
   int fd_ = -1;  // the launcher's end of the pair
   pid_t pid_ = 0;
   void* stack_ = MAP_FAILED;
+  cpu_set_t cpus_{};  // the CPUs it started with, which are this thread's
+  bool cpusKept_ = false;
   StandbyStart start_;  // read by the standby after the word
 };
 

@@ -26,6 +26,7 @@ struct Record {
   std::vector<std::string> descriptors;
   std::string blockedSignals;
   std::string ignoredSignals;
+  std::string cpus;  // the CPUs it may run on, as a list
   std::vector<std::string> environment;
 
   bool hasVariable(const std::string& name) const { return variable(name).has_value(); }
@@ -65,6 +66,7 @@ inline Record parseRecord(const std::string& path) {
     if (key == "fd") record.descriptors.push_back(value);
     if (key == "sigblk") record.blockedSignals = value;
     if (key == "sigign") record.ignoredSignals = value;
+    if (key == "cpus") record.cpus = value;
     if (key == "env") record.environment.push_back(value);
   }
   return record;

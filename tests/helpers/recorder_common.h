@@ -98,6 +98,7 @@ static int writeRecord(const char* recordVariable, int argc, char** argv) {
   for (int i = 0; i < descriptorCount; ++i) recordEscaped(out, "fd", descriptors[i]);
   recordStatusLine(out, "SigBlk", "sigblk");
   recordStatusLine(out, "SigIgn", "sigign");
+  recordStatusLine(out, "Cpus_allowed_list", "cpus");
   for (char** entry = environ; *entry; ++entry) recordEscaped(out, "env", *entry);
   if (fclose(out) != 0) return 1;
   return rename(temporary, target) == 0 ? 0 : 1;
