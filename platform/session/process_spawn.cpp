@@ -28,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
 extern char** environ;
 
@@ -41,7 +42,7 @@ namespace {
 
 // Variables meant for the launcher alone, which no program it starts may
 // take as its own.  The one list of them; each with why it goes.
-const char* const launcherOnlyVariables[] = {
+constexpr std::string_view launcherOnlyVariables[] = {
     "DESKTOP_STARTUP_ID",             // the launcher's start-up notification; an heir would claim it
     "XDG_ACTIVATION_TOKEN",           // the same, for Wayland compositors
     "GIO_LAUNCHED_DESKTOP_FILE",      // the desktop entry the launcher was started from
@@ -141,14 +142,6 @@ int enterOwnSession(int& reportFd) {
   writeReport(reportFd, kStartedProcess, static_cast<int>(syscall(SYS_getpid)));
   const int error = enterOwnSession(reportFd);
   execSession(reportFd, error, path, argv, envp, workingDirectory);
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  pointers.reserve(texts.size() + 1);
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 pid_t cloneProcess(int (*run)(void*), void* stackTop, int flags, void* argument) {
@@ -467,32 +460,39 @@ void restoreProcessCalls() {
   currentProcessCalls = systemProcessCalls();
 }
 
-std::vector<std::string> environmentForSession(char** envp, const std::string& workingDirectory) {
-  std::vector<std::string> environment;
+std::vector<char*> environmentForSession(char** envp, const std::string& workingDirectory, std::string& pwd) {
+  std::vector<char*> environment;
   for (char** entry = envp; entry && *entry; ++entry) {
     bool launcherOnly = false;
-    for (const char* name : launcherOnlyVariables) {
-      const size_t length = std::strlen(name);
-      if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') launcherOnly = true;
-    }
-    if (!launcherOnly) environment.emplace_back(*entry);
+    for (std::string_view name : launcherOnlyVariables)
+      if (std::strncmp(*entry, name.data(), name.size()) == 0 && (*entry)[name.size()] == '=')
+        launcherOnly = true;
+    if (!launcherOnly) environment.push_back(*entry);
   }
   // Shells and programs that print the directory take PWD as the logical
   // name of the one they start in; only an absolute name can be that.
-  if (!workingDirectory.empty() && workingDirectory[0] == '/')
-    environment.push_back("PWD=" + workingDirectory);
+  pwd.clear();
+  if (!workingDirectory.empty() && workingDirectory[0] == '/') {
+    pwd = "PWD=" + workingDirectory;
+    environment.push_back(pwd.data());
+  }
   return environment;
 }
 
 int spawnIndependentProcess(const std::string& path, const std::vector<std::string>& argv,
                             const std::string& workingDirectory, const std::vector<std::string>& added,
                             pid_t* processId) {
-  // Everything the new processes need is made before the fork.
-  std::vector<std::string> argvCopy = argv;
-  std::vector<std::string> environment = environmentForSession(environ, workingDirectory);
-  environment.insert(environment.end(), added.begin(), added.end());
-  std::vector<char*> argvPointers = pointersTo(argvCopy);
-  std::vector<char*> environmentPointers = pointersTo(environment);
+  // Everything the new processes need is made before the fork: the lists
+  // of pointers, into the caller's texts and the environment's own (which
+  // only this thread changes, and only at start-up).
+  std::vector<char*> argvPointers;
+  argvPointers.reserve(argv.size() + 1);
+  for (const std::string& word : argv) argvPointers.push_back(const_cast<char*>(word.c_str()));
+  argvPointers.push_back(nullptr);
+  std::string pwd;
+  std::vector<char*> environmentPointers = environmentForSession(environ, workingDirectory, pwd);
+  for (const std::string& entry : added) environmentPointers.push_back(const_cast<char*>(entry.c_str()));
+  environmentPointers.push_back(nullptr);
 
   Starting& s = starting();
   const std::lock_guard<std::mutex> using_(s.inUse);

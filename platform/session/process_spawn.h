@@ -48,7 +48,8 @@ void restoreProcessCalls();
 
 // The environment a started program gets, built from envp: without what was
 // meant for the launcher alone, and with PWD naming workingDirectory (or
-// absent when that is not an absolute name).
-std::vector<std::string> environmentForSession(char** envp, const std::string& workingDirectory);
+// absent when that is not an absolute name).  The entries are envp's own and
+// the PWD entry, kept in pwd; the list has no closing null pointer.
+std::vector<char*> environmentForSession(char** envp, const std::string& workingDirectory, std::string& pwd);
 
 }  // namespace platform
