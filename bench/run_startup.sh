@@ -230,12 +230,13 @@ one_round() {
     fi
     observe "xlib-$desktop" -- "$build/floor_xlib"
     observe "xft-$desktop" -- "$build/floor_xft"
-    observe "spawn-$desktop" --stamp "$stamp" --launch "" --launch "" -- "$build/floor_spawn" "$helper"
+    observe "spawn-$desktop" --stamp "$stamp" --launch "" --launch "" --launch "" --launch "" \
+      -- "$build/floor_spawn" "$helper"
     if [ -n "$tarvo" ]; then
-      # The typed command twice (the first launch of a fresh Tarvo, then a
-      # later one: Enter again), then a QuickPick entry.
+      # The typed command four times (the first launch of a fresh Tarvo,
+      # then three later ones: Enter again), then a QuickPick entry.
       observe_tarvo "tarvo-$desktop" 500 data-0 -- --memory-again "$history_script" --stamp "$stamp" \
-        --launch "$typed_script" --launch "" --launch "$qp_script" -- "$program_dir/tarvo"
+        --launch "$typed_script" --launch "" --launch "" --launch "" --launch "$qp_script" -- "$program_dir/tarvo"
     fi
     [ "$desktop" = openbox ] && stop_window_manager
   done
@@ -271,10 +272,12 @@ done
 echo >&2
 
 # min median max of one figure of one program, in the unit given by the
-# divisor; "n/a" when no run gave it.
+# divisor; "n/a" when no run gave it.  FIELD may name several, as A|B: the
+# values of all of them are taken together.
 stats() {  # stats LABEL FIELD DIVISOR
-  awk -v label="$1" -v field="$2" '$1 == label {
-      for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == field && kv[2] >= 0) print kv[2] } }' \
+  awk -v label="$1" -v fields="$2" 'BEGIN { n = split(fields, f, "|"); for (i = 1; i <= n; ++i) wanted[f[i]] = 1 }
+    $1 == label {
+      for (i = 2; i <= NF; ++i) { split($i, kv, "="); if ((kv[1] in wanted) && kv[2] >= 0) print kv[2] } }' \
     "$work/results" | sort -n | awk -v d="$3" '{ v[NR] = $1 / d }
       END {
         if (NR == 0) { print "n/a n/a n/a 0"; exit }
@@ -284,8 +287,12 @@ stats() {  # stats LABEL FIELD DIVISOR
 
 row() {  # row FIGURE LABEL FIELD DIVISOR UNIT
   read -r lo med hi n < <(stats "$2" "$3" "$4")
-  printf '| %-44s | %8s | %8s | %8s | %-4s | %5s |\n' "$1" "$lo" "$med" "$hi" "$5" "$n/$runs"
+  local fields=${3//[^|]/}
+  printf '| %-44s | %8s | %8s | %8s | %-4s | %5s |\n' "$1" "$lo" "$med" "$hi" "$5" "$n/$((runs * (${#fields} + 1)))"
 }
+
+# A later launch: the three after the first of each run, taken together.
+later="launch2_us|launch3_us|launch4_us"
 
 median() { stats "$1" "$2" "$3" | awk '{ print $2 }'; }
 
@@ -303,7 +310,8 @@ echo
 echo "Tarvo start-up benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Machine: ${cpu:-unknown CPU}, $(nproc) CPUs, Linux $(uname -r); Xvfb 1024x768x24 on $DISPLAY; locale ${LC_ALL:-${LANG:-POSIX}}"
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Medians of $runs rounds after $warmup warm-up rounds; the last column counts the runs that gave the figure."
+echo "Medians of $runs rounds after $warmup warm-up rounds (a later launch: the three after the first of each run);"
+echo "the last column counts the values that gave the figure."
 echo
 echo "| Figure                                       |      min |   median |      max | unit | runs  |"
 echo "|----------------------------------------------|---------:|---------:|---------:|------|-------|"
@@ -312,10 +320,10 @@ for desktop in $desktops; do
   row "Start-up, floor: Xlib + Xft text ($desktop)" "xft-$desktop" startup_us 1000 ms
   [ -n "$tarvo" ] && row "Start-up, Tarvo ($desktop)" "tarvo-$desktop" startup_us 1000 ms
   row "Launch, floor: posix_spawn, first ($desktop)" "spawn-$desktop" launch1_us 1000 ms
-  row "Launch, floor: posix_spawn, later ($desktop)" "spawn-$desktop" launch2_us 1000 ms
+  row "Launch, floor: posix_spawn, later ($desktop)" "spawn-$desktop" "$later" 1000 ms
   [ -n "$tarvo" ] && row "Launch, Tarvo typed, first ($desktop)" "tarvo-$desktop" launch1_us 1000 ms
-  [ -n "$tarvo" ] && row "Launch, Tarvo typed, later ($desktop)" "tarvo-$desktop" launch2_us 1000 ms
-  [ -n "$tarvo" ] && row "Launch, Tarvo QuickPick ($desktop)" "tarvo-$desktop" launch3_us 1000 ms
+  [ -n "$tarvo" ] && row "Launch, Tarvo typed, later ($desktop)" "tarvo-$desktop" "$later" 1000 ms
+  [ -n "$tarvo" ] && row "Launch, Tarvo QuickPick ($desktop)" "tarvo-$desktop" launch5_us 1000 ms
   row "Idle VmRSS, floor: Xlib + Xft text ($desktop)" "xft-$desktop" rss_kib 1024 MiB
   [ -n "$tarvo" ] && row "Idle VmRSS, Tarvo ($desktop)" "tarvo-$desktop" rss_kib 1024 MiB
   [ -n "$tarvo" ] && row "VmRSS, Tarvo, 500 commands read ($desktop)" "tarvo-$desktop" rss2_kib 1024 MiB
@@ -334,10 +342,10 @@ for desktop in $desktops; do
   ratio "Start-up / Xlib + Xft floor ($desktop)" "tarvo-$desktop" startup_us "xft-$desktop" startup_us "<= 1.1"
   ratio "Launch, typed, first / posix_spawn floor ($desktop)" "tarvo-$desktop" launch1_us "spawn-$desktop" \
     launch1_us "<= 1.1"
-  ratio "Launch, typed, later / posix_spawn floor ($desktop)" "tarvo-$desktop" launch2_us "spawn-$desktop" \
-    launch2_us "<= 1.1"
-  ratio "Launch, QuickPick / posix_spawn floor ($desktop)" "tarvo-$desktop" launch3_us "spawn-$desktop" \
-    launch2_us ""
+  ratio "Launch, typed, later / posix_spawn floor ($desktop)" "tarvo-$desktop" "$later" "spawn-$desktop" \
+    "$later" "<= 1.1"
+  ratio "Launch, QuickPick / posix_spawn floor ($desktop)" "tarvo-$desktop" launch5_us "spawn-$desktop" \
+    "$later" ""
 done
 rss2=$(median tarvo-bare rss2_kib 1024)
 echo
