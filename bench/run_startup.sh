@@ -11,6 +11,11 @@
 #                              history) and the step trace; STEPS_ONLY=1
 #                              runs only the step trace
 #   KEEP_WORK=1                keeps the work directory (traces, results)
+#   PIN_CPUS=2                 every program of a round runs on the same N
+#                              CPUs, the next N in the next round, so that no
+#                              program is luckier in the CPUs it meets than
+#                              another (a virtual machine's CPUs may differ in
+#                              speed, and change); 0 lets the system choose
 #   TARVO_TYPED_SCRIPT         what a user does to type the helper's command
 #                              before the timed Enter (default: click into
 #                              the entry field, which has no focus at
@@ -148,12 +153,36 @@ if [ -n "$tarvo" ]; then
   fi
 fi
 
+# The CPUs this process may use, one number a line.
+allowed_cpus() {
+  local ranges range
+  ranges=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
+  for range in ${ranges//,/ }; do
+    if [[ $range == *-* ]]; then seq "${range%-*}" "${range#*-}"; else echo "$range"; fi
+  done
+}
+mapfile -t cpus < <(allowed_cpus)
+pin=${PIN_CPUS:-2}
+[ "${#cpus[@]}" -gt "$pin" ] || pin=0
+round_number=0
+round_cpus=
+next_round_cpus() {
+  round_cpus=
+  [ "$pin" -gt 0 ] || return 0
+  local k
+  for ((k = 0; k < pin; ++k)); do
+    round_cpus+="${round_cpus:+,}${cpus[$(((round_number * pin + k) % ${#cpus[@]}))]}"
+  done
+  round_number=$((round_number + 1))
+}
+
 observe_env=()  # NAME=VALUE words for the observed program's environment
 observe() {  # observe LABEL OBSERVER-ARGUMENTS...
   local label=$1
   shift
   local line
-  if line=$(cd "$work" && env "${observe_env[@]}" "$build/observer" "$@" 2>>"$work/observer.log"); then
+  if line=$(cd "$work" && env "${observe_env[@]}" "$build/observer" ${round_cpus:+--cpus "$round_cpus"} "$@" \
+    2>>"$work/observer.log"); then
     echo "$label $line" >> "$work/results"
   else
     echo "$label ${line:-startup_us=-1}" >> "$work/results"
@@ -222,6 +251,7 @@ trace_steps() {
 
 one_round() {
   local desktop
+  next_round_cpus
   [ -n "${STEPS_ONLY:-}" ] && desktops=
   for desktop in $desktops; do
     if [ "$desktop" = openbox ]; then
@@ -311,6 +341,7 @@ echo "Tarvo start-up benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Machine: ${cpu:-unknown CPU}, $(nproc) CPUs, Linux $(uname -r); Xvfb 1024x768x24 on $DISPLAY; locale ${LC_ALL:-${LANG:-POSIX}}"
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Medians of $runs rounds after $warmup warm-up rounds (a later launch: the three after the first of each run);"
+[ "$pin" -gt 0 ] && echo "each round's programs on the same $pin CPUs, the next $pin in the next round;"
 echo "the last column counts the values that gave the figure."
 echo
 echo "| Figure                                       |      min |   median |      max | unit | runs  |"

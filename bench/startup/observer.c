@@ -17,7 +17,10 @@
  * ...; -1 stands for a figure that could not be taken.
  *
  *   observer [--name NAME] [--memory-after-ms MS] [--memory-again SCRIPT]
- *            [--stamp FILE] [--launch SCRIPT]... -- PROGRAM [ARGUMENT...]
+ *            [--stamp FILE] [--launch SCRIPT]... [--cpus LIST] -- PROGRAM [ARGUMENT...]
+ *
+ * --cpus keeps the program (and what it starts) to the CPUs of LIST, numbers
+ * separated by commas, set before the exec that start-up is timed from.
  *
  * --name takes only a top-level window of that name as the program's.  A
  * SCRIPT is words separated by blanks: "type:TEXT" types TEXT; "@map" waits
@@ -33,6 +36,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <errno.h>
+#include <sched.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdint.h>
@@ -250,7 +254,7 @@ static void mark(FILE* marks, const char* what) {
 static void usage(void) {
   fprintf(stderr,
           "usage: observer [--name NAME] [--memory-after-ms MS] [--memory-again SCRIPT] [--stamp FILE] "
-          "[--launch SCRIPT]... [--marks FILE] -- "
+          "[--launch SCRIPT]... [--marks FILE] [--cpus LIST] -- "
           "PROGRAM [ARGUMENT...]\n");
   exit(2);
 }
@@ -260,6 +264,7 @@ int main(int argc, char** argv) {
   const char* stamp = NULL;
   const char* memoryAgain = NULL;
   FILE* marks = NULL;
+  const char* cpuList = NULL;
   long memoryAfterMs = 1000;
   const char* launches[MAX_LAUNCHES];
   int launchCount = 0;
@@ -280,6 +285,8 @@ int main(int argc, char** argv) {
       memoryAfterMs = strtol(argv[++i], NULL, 10);
     } else if (strcmp(argv[i], "--marks") == 0) {
       marks = fopen(argv[++i], "we");
+    } else if (strcmp(argv[i], "--cpus") == 0) {
+      cpuList = argv[++i];
     } else if (strcmp(argv[i], "--launch") == 0 && launchCount < MAX_LAUNCHES) {
       launches[launchCount++] = argv[++i];
     } else {
@@ -287,6 +294,16 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc || (launchCount > 0 && stamp == NULL)) usage();
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  for (const char* c = cpuList; c != NULL && *c != '\0';) {
+    char* end;
+    const long cpu = strtol(c, &end, 10);
+    if (end == c || cpu < 0 || cpu >= CPU_SETSIZE) usage();
+    CPU_SET((int)cpu, &cpus);
+    c = *end == ',' ? end + 1 : end;
+    if (*end != ',' && *end != '\0') usage();
+  }
 
   Display* display = XOpenDisplay(NULL);
   if (display == NULL) {
@@ -312,6 +329,7 @@ int main(int argc, char** argv) {
   if (pid == 0) {
     close(ConnectionNumber(display));
     setpgid(0, 0);
+    if (cpuList != NULL && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
     *execAt = nowNs();
     execvp(argv[i], argv + i);
     _exit(127);
