@@ -11,11 +11,12 @@
 #                              history) and the step trace; STEPS_ONLY=1
 #                              runs only the step trace
 #   KEEP_WORK=1                keeps the work directory (traces, results)
-#   PIN_CPUS=2                 every program of a round runs on the same N
-#                              CPUs, the next N in the next round, so that no
-#                              program is luckier in the CPUs it meets than
-#                              another (a virtual machine's CPUs may differ in
-#                              speed, and change); 0 lets the system choose
+#   PIN_CPUS=0                 N > 0: every program of a round runs on the
+#                              same N CPUs, the next N in the next round, so
+#                              that no program is luckier in the CPUs it meets
+#                              than another (a virtual machine's CPUs may
+#                              differ in speed); the default lets the system
+#                              choose, as a desktop does
 #   TARVO_TYPED_SCRIPT         what a user does to type the helper's command
 #                              before the timed Enter (default: click into
 #                              the entry field, which has no focus at
@@ -162,7 +163,7 @@ allowed_cpus() {
   done
 }
 mapfile -t cpus < <(allowed_cpus)
-pin=${PIN_CPUS:-2}
+pin=${PIN_CPUS:-0}
 [ "${#cpus[@]}" -gt "$pin" ] || pin=0
 round_number=0
 round_cpus=

@@ -14,9 +14,10 @@ namespace platform {
 // with added (NAME=value entries) after it,
 // /dev/null on descriptors 0 to 2 and no other descriptor, an empty signal
 // mask and every signal at its default, the C library's own included.  The
-// launcher is not its parent (a short-lived intermediate process starts it),
-// so nothing is left to reap however many are started.  Returns 0 and the new
-// process's id, or the errno value of what failed, exec included.
+// launcher is not its parent (a short-lived intermediate process starts it,
+// or started the standby it runs in), so nothing is left to reap however
+// many are started.  Returns 0 and the new process's id, or the errno value
+// of what failed, exec included.
 int spawnIndependentProcess(const std::string& path, const std::vector<std::string>& argv,
                             const std::string& workingDirectory, const std::vector<std::string>& added,
                             pid_t* processId);
