@@ -23,6 +23,16 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+// What runs in the new processes is left out of AddressSanitizer's
+// instrumentation: they run on stacks of their own but with the launching
+// thread's sanitizer state, which its checks (at every call that does not
+// return, among them) would take for that thread's and complain of.
+#if defined(__GNUC__)
+#define IN_NEW_PROCESS __attribute__((no_sanitize_address))
+#else
+#define IN_NEW_PROCESS
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -70,7 +80,7 @@ struct KernelSigaction {
 };
 constexpr int kHighestSignal = 64;
 
-void writeReport(int fd, ReportKind kind, int value) {
+IN_NEW_PROCESS void writeReport(int fd, ReportKind kind, int value) {
   const Report report{kind, value};
   while (write(fd, &report, sizeof report) < 0 && errno == EINTR) {
   }
@@ -83,7 +93,7 @@ void writeReport(int fd, ReportKind kind, int value) {
 // default and none blocked, /dev/null on 0 to 2 and no other descriptor but
 // the report descriptor (which may move).  0, or the errno value of what
 // failed.
-int enterOwnSession(int& reportFd) {
+IN_NEW_PROCESS int enterOwnSession(int& reportFd) {
   int error = 0;
   if (setsid() < 0) error = errno;
 
@@ -125,8 +135,8 @@ int enterOwnSession(int& reportFd) {
 
 // The end of every start: into the session's directory and exec, or the
 // failure reported.  Never returns.
-[[noreturn]] void execSession(int reportFd, int error, const char* path, char* const* argv, char* const* envp,
-                              const char* workingDirectory) {
+[[noreturn]] IN_NEW_PROCESS void execSession(int reportFd, int error, const char* path, char* const* argv,
+                                             char* const* envp, const char* workingDirectory) {
   if (!error && chdir(workingDirectory) != 0) error = errno;
   if (!error) {
     execve(path, argv, envp);
@@ -136,8 +146,8 @@ int enterOwnSession(int& reportFd) {
   _exit(127);
 }
 
-[[noreturn]] void becomeSession(int reportFd, const char* path, char* const* argv, char* const* envp,
-                                const char* workingDirectory) {
+[[noreturn]] IN_NEW_PROCESS void becomeSession(int reportFd, const char* path, char* const* argv,
+                                               char* const* envp, const char* workingDirectory) {
   // The launcher learns the new process's id from the process itself.
   writeReport(reportFd, kStartedProcess, static_cast<int>(syscall(SYS_getpid)));
   const int error = enterOwnSession(reportFd);
@@ -166,14 +176,14 @@ struct StartPlan {
   void* sessionStackTop;
 };
 
-int runSession(void* plan) {
+IN_NEW_PROCESS int runSession(void* plan) {
   const auto* p = static_cast<const StartPlan*>(plan);
   becomeSession(p->reportFd, p->path, p->argv, p->envp, p->workingDirectory);
 }
 
 // The intermediate starts the session and leaves at once, so the session is
 // handed to init, which reaps it.
-int runIntermediate(void* plan) {
+IN_NEW_PROCESS int runIntermediate(void* plan) {
   const auto* p = static_cast<const StartPlan*>(plan);
   if (::clone(runSession, p->sessionStackTop, CLONE_VM | SIGCHLD, const_cast<StartPlan*>(p)) < 0)
     writeReport(p->reportFd, kFailure, errno);
@@ -248,7 +258,7 @@ struct StandbyBirth {  // what the intermediate and the standby are given
 };
 
 // Waits for the word; the start is filled in before it comes.
-[[noreturn]] void standBy(int fd, const StandbyStart* start) {
+[[noreturn]] IN_NEW_PROCESS void standBy(int fd, const StandbyStart* start) {
   // Named for what it is, in the list of processes, until exec names it
   // after its program.
   (void)prctl(PR_SET_NAME, kStandbyName, 0, 0, 0);
@@ -269,12 +279,12 @@ struct StandbyBirth {  // what the intermediate and the standby are given
   execSession(fd, 0, start->path, start->argv, start->envp, start->workingDirectory);
 }
 
-int runStandby(void* birth) {
+IN_NEW_PROCESS int runStandby(void* birth) {
   const auto* b = static_cast<const StandbyBirth*>(birth);
   standBy(b->fd, b->start);
 }
 
-int runStandbyIntermediate(void* birth) {
+IN_NEW_PROCESS int runStandbyIntermediate(void* birth) {
   const auto* b = static_cast<const StandbyBirth*>(birth);
   if (::clone(runStandby, b->standbyStackTop, CLONE_VM | SIGCHLD, const_cast<StandbyBirth*>(b)) < 0)
     writeReport(b->fd, kFailure, errno);
