@@ -291,20 +291,25 @@ IN_NEW_PROCESS int runStandbyIntermediate(void* birth) {
   _exit(0);
 }
 
-// Reads reports from fd to its end: the id a new process gave, or the first
-// failure.  Until the end the new processes share this thread's errno, so
-// it tells nothing here; a blocking read fails only when interrupted, and
-// is read again.
-void readReports(int fd, pid_t& started, int& error) {
-  Report report;
+// Reads one whole report from fd; false at its end.  Until then the new
+// processes share this thread's errno, so it tells nothing here; a blocking
+// read fails only when interrupted, and is read again.
+bool readReport(int fd, Report& report) {
   size_t filled = 0;
-  for (;;) {
+  while (filled < sizeof report) {
     const ssize_t got = read(fd, reinterpret_cast<char*>(&report) + filled, sizeof report - filled);
     if (got < 0) continue;
-    if (got == 0) break;
+    if (got == 0) return false;
     filled += static_cast<size_t>(got);
-    if (filled < sizeof report) continue;
-    filled = 0;
+  }
+  return true;
+}
+
+// Reads reports from fd to its end: the id a new process gave, or the first
+// failure.
+void readReports(int fd, pid_t& started, int& error) {
+  Report report;
+  while (readReport(fd, report)) {
     if (report.kind == kStartedProcess) started = report.value;
     if (report.kind == kFailure && !error) error = report.value ? report.value : ECHILD;
   }
@@ -349,15 +354,9 @@ class Standby {
     // One report: its id once it waits, or why it could not (then it ends,
     // and so does its end of the pair).
     Report report{};
-    size_t filled = 0;
-    while (filled < sizeof report) {
-      const ssize_t got = read(fds[0], reinterpret_cast<char*>(&report) + filled, sizeof report - filled);
-      if (got < 0) continue;  // errno is shared with it until then: see readReports
-      if (got == 0) break;
-      filled += static_cast<size_t>(got);
-    }
+    const bool said = readReport(fds[0], report);
     fd_ = fds[0];
-    if (filled < sizeof report || report.kind != kStartedProcess || report.value <= 0) {
+    if (!said || report.kind != kStartedProcess || report.value <= 0) {
       letGo();
       return;
     }
