@@ -22,6 +22,7 @@
 #   run ID TITLE INTERIOR BOX CLIP TEXT   a run drawn; CLIP "none" for no clip
 # A window with pass lines is judged on what follows its last one; one
 # without (the toolkit's own dialogs) on every run, a text by its latest.
+# A run wholly outside its clip draws nothing and is passed over.
 # A text is found as a sequence of whole words in consecutive runs: a text
 # wrapped over lines spans several.
 set -uo pipefail
@@ -39,6 +40,13 @@ check() {
       if (clip[r] == "none") return 1
       split(clip[r], c, " ")
       return b[1] >= c[1] && b[2] >= c[2] && b[1] + b[3] <= c[1] + c[3] && b[2] + b[4] <= c[2] + c[4]
+    }
+    # A run wholly outside its clip puts nothing on the screen: a partial
+    # redraw of another part of the window leaves what was drawn there.
+    function shown(r,   b, c) {
+      if (clip[r] == "none") return 1
+      split(box[r], b, " "); split(clip[r], c, " ")
+      return b[1] < c[1] + c[3] && c[1] < b[1] + b[3] && b[2] < c[2] + c[4] && c[2] < b[2] + b[4]
     }
     function describe(r) {
       return sprintf("\"%s\" at %s, clip %s, interior %s", text[r], box[r], clip[r], interior[r])
@@ -78,7 +86,7 @@ check() {
     END {
       for (r = 1; r <= nruns; r++) {
         w = win[r]
-        if (r < ((w in from) ? from[w] : 0)) continue
+        if (r < ((w in from) ? from[w] : 0) || !shown(r)) continue
         if (!(w in first)) first[w] = r
         n = split(text[r], part, " ")
         for (k = 1; k <= n; k++) { tokens[w]++; token[w, tokens[w]] = part[k]; tokenrun[w, tokens[w]] = r }

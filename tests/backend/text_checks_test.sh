@@ -74,6 +74,15 @@ bash "$scripts/text_log.sh" expect "$work/log" 7 "$line" 2>/dev/null || fail "ex
   record "10 5 240 15|8 3 235 20|$line"
 } >"$work/log"
 bash "$scripts/text_log.sh" expect "$work/log" 7 "$line" 2>/dev/null && fail "exact: a text drawn cut at last passed"
+# A redraw clipped to another part of the window leaves the text as it was;
+# a text only ever drawn outside its clip is not on the screen at all.
+{
+  record "10 5 240 15|8 3 250 20|$line"
+  printf 'run\t7\tBox\t10 20 300 40\t10 5 240 15\t0 20 300 20\t%s\n' "$line"
+} >"$work/log"
+bash "$scripts/text_log.sh" expect "$work/log" 7 "$line" 2>"$work/why" ||
+  fail "exact: a text redrawn outside its clip failed: $(cat "$work/why")"
+exact "a text drawn only outside its clip" no "$line" "10 5 240 15|0 20 300 20|$line"
 
 # OCR: the text drawn at the size of the program's boxes, whole, and cut by
 # its last letter, or by its first.
