@@ -65,6 +65,12 @@ class HistoryWriter {
     changed_.notify_all();
   }
 
+  // The worker is there for the first write (the state directory made).
+  void prepare(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!worker_.joinable()) start(path);
+  }
+
   void finish() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !hasPending_ && !writing_; });
@@ -208,6 +214,13 @@ void loadCommandHistory(size_t fieldLimit) {
   // The first line of a file read only from its end is itself cut.
   if (cut) bytes.erase(0, bytes.find('\n') == std::string::npos ? bytes.size() : bytes.find('\n') + 1);
   h.commands = parseCommandHistory(bytes, fieldLimit);
+}
+
+void prepareCommandHistory(size_t fieldLimit) {
+  if (commandHistory.loaded) return;
+  loadCommandHistory(fieldLimit);
+  const std::string path = commandHistoryPath();
+  if (!path.empty() && commandHistory.fileWritable) HistoryWriter::historyWriter().prepare(path);
 }
 
 void rememberCommand(std::string_view command, size_t fieldLimit) {

@@ -2,10 +2,11 @@
 // next: Up and Down step through them, most recent first, as in a shell.
 //
 // The history is a file of its own, one command a line, the command's bytes
-// as the field gave them, mode 0600; it is read when first needed and
-// written by safe replacement after each start that changes it, so a crash or a logout loses
-// nothing already started.  Two processes sharing it never leave a broken
-// file: the last one to write gives the list.  When it cannot be written the
+// as the field gave them, mode 0600; it is read when first needed (the
+// field's first edit, Up, or a start) and written by safe replacement after
+// each start that changes it, so a crash or a logout loses nothing already
+// started.  Two processes sharing it never leave a broken file: the last
+// one to write gives the list.  When it cannot be written the
 // history lives on in memory, without a word to the user.
 #pragma once
 
@@ -47,6 +48,10 @@ std::string formatCommandHistory(const std::vector<std::string>& commands);
 // Reads the file, once, for a field of fieldLimit bytes; of a file over
 // 1 MiB, its last MiB.
 void loadCommandHistory(size_t fieldLimit);
+// The field was edited for the first time: the file is read and its writer
+// made ready now, while the user types, so that the start that follows pays
+// for neither.  Once done, a later call costs nothing.
+void prepareCommandHistory(size_t fieldLimit);
 // A command that started: it becomes the newest, and the file is written
 // when the list changed, on a thread of its own, so the window never waits
 // for the disk.  Stepping starts afresh.

@@ -111,6 +111,17 @@ TEST_F(UiCommandFieldTest, UpUpEnterStartsTheFirstCommandOfTheRunBefore) {
   EXPECT_EQ(historyBytes(), "second\nfirst one\n");
 }
 
+// The first edit reads the file, so the start that follows does not: a file
+// changed after it is not read again.  Only edits do that; the field's
+// first click reads nothing.
+TEST_F(UiCommandFieldTest, TheFirstEditReadsTheHistoryAndTheStartUsesWhatItRead) {
+  writeHistory("alpha\n");
+  runSteps({[this] { writeHistory("before the edit\n"); }, type("b"), [this] { writeHistory("after it\n"); },
+            key(VK_NEWLINE)});
+  ASSERT_EQ(starter.starts().size(), 1u);
+  EXPECT_EQ(historyBytes(), "before the edit\nb\n");
+}
+
 TEST_F(UiCommandFieldTest, EditingARecalledCommandEditsTheFieldAndDownGivesBackWhatWasTyped) {
   writeHistory("alpha\nbeta\n");
   const std::vector<Seen> seen =

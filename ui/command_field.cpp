@@ -103,3 +103,7 @@ void noteTypedCommandStart(const char* command, bool started) {
   else
     stopRecallingCommands();
 }
+
+void noteCommandFieldEdited() {
+  prepareCommandHistory(commandEntryLimit);
+}

@@ -13,3 +13,7 @@ bool recallOrCompleteCommand(MPARAM mp1, MPARAM mp2);
 // and when it started (started true) it enters the history.  Stepping
 // through the history starts afresh either way.
 void noteTypedCommandStart(const char* command, bool started);
+
+// The field's text changed (EN_CHANGE): the first time, the history gets
+// ready for the start that is likely to follow.
+void noteCommandFieldEdited();

@@ -201,6 +201,9 @@ MRESULT MainWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_TIMER:
       raiseFrameToTop();
       return 0;
+    case WM_CONTROL:
+      if (SHORT1FROMMP(mp1) == IDC_COMMANDENTRY && SHORT2FROMMP(mp1) == EN_CHANGE) noteCommandFieldEdited();
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR:
       return MRFROMLONG(startTypedCommandOnEnter(mp1, mp2) || recallOrCompleteCommand(mp1, mp2) ? 1 : 0);
     default:

@@ -1,9 +1,10 @@
 /* The code a running Tarvo uses, laid out together at the front of the
    program's text.
 
-   The kernel maps a program's text in windows of 64 KiB around each page
-   that is touched (fault-around), so a function that runs anywhere in a
-   window costs the whole window in resident memory.  Linked in the order of
+   The kernel maps a program's text in windows of 64 KiB or more around
+   each page that is touched (fault-around, or the page cache's whole large
+   folio: 128 KiB windows were seen on ext4), so a function that runs
+   anywhere in a window costs the whole window in resident memory.  Linked in the order of
    the archives, the few FLTK and X functions that start, draw, idle and
    launch are spread between the file chooser, the help view, the
    demangler and the session client, and nearly all of the text ends up
