@@ -142,10 +142,16 @@ class HistoryWriter {
   std::thread worker_;
 };
 
+// Where this run writes its history; empty when it does not (no home
+// known, or a file that was there could not be read whole).
+std::string historyPathToWrite() {
+  return commandHistory.fileWritable ? commandHistoryPath() : std::string();
+}
+
 void writeHistoryFile() {
-  const std::string path = commandHistoryPath();
-  if (path.empty() || !commandHistory.fileWritable) return;
-  HistoryWriter::historyWriter().write(path, formatCommandHistory(commandHistory.commands));
+  const std::string path = historyPathToWrite();
+  if (!path.empty())
+    HistoryWriter::historyWriter().write(path, formatCommandHistory(commandHistory.commands));
 }
 
 }  // namespace
@@ -219,8 +225,8 @@ void loadCommandHistory(size_t fieldLimit) {
 void prepareCommandHistory(size_t fieldLimit) {
   if (commandHistory.loaded) return;
   loadCommandHistory(fieldLimit);
-  const std::string path = commandHistoryPath();
-  if (!path.empty() && commandHistory.fileWritable) HistoryWriter::historyWriter().prepare(path);
+  const std::string path = historyPathToWrite();
+  if (!path.empty()) HistoryWriter::historyWriter().prepare(path);
 }
 
 void rememberCommand(std::string_view command, size_t fieldLimit) {
