@@ -10,6 +10,7 @@
 #include <X11/Xresource.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 #include <poll.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -235,6 +236,14 @@ void choosePlacementMonitor() {
   gPlacementMonitor = gMonitors[chosen];
 }
 
+// The RENDER extension and its picture formats, which libXrender keeps for
+// the display once asked: Xft's first font asks for them otherwise.
+void askRenderFormats() {
+  int event = 0, error = 0;
+  if (XRenderQueryExtension(fl_display, &event, &error))
+    (void)XRenderFindVisualFormat(fl_display, DefaultVisual(fl_display, fl_screen));
+}
+
 // What the window manager says it supports (_NET_SUPPORTED), read once.
 std::vector<Atom> windowManagerSupported() {
   Atom supported = XInternAtom(fl_display, "_NET_SUPPORTED", False);
@@ -452,6 +461,14 @@ bool FltkBackend::open() {
   watchFrameExtents();
   watchKeyboardFocus();
   startStartupNotification();
+  // What needs only the server is asked while fontconfig starts: the
+  // monitors, FLTK's list of screens (from them, and the screen's size in
+  // millimetres), and the picture formats Xft asks for with the first font.
+  // Each is a round trip that would otherwise come after the wait, before
+  // the map.
+  choosePlacementMonitor();
+  (void)Fl::screen_count();
+  askRenderFormats();
   awaitFontSetUp();
   FontChoice sys = systemFont();
   fl_font(sys.face, sys.size);
@@ -468,7 +485,6 @@ bool FltkBackend::open() {
         WindowMetrics{avg, height, height + scaled(4), height + scaled(4), scaled(1), scaled(2), scaled(4)};
   else
     gMetrics = WindowMetrics{avg, height, 0, height + scaled(4), 0, 0, 0};
-  choosePlacementMonitor();
   // A window manager that tells its decorations before a window is shown:
   // its title bar and border are the frames' (a sizing border is as much
   // wider as the guess makes it).
