@@ -133,11 +133,14 @@ void beginFontSetUp() {
   const long page = sysconf(_SC_PAGESIZE);
   const size_t guard = page > 0 ? size_t(page) : 4096;
   (void)mprotect(gSetUpStack, guard, PROT_NONE);
-  // What fontconfig keeps goes where the rest of the program's memory is,
-  // not into a heap of the thread's own that would stay beside it for as
-  // long as the program runs.  The program's later threads (the session
-  // client's, the history writer's) share it too; they allocate little.
-  (void)mallopt(M_ARENA_MAX, 1);
+  // The thread allocates in a heap of its own: fontconfig's start is tens
+  // of thousands of small allocations, and in the program's heap each that
+  // meets one of the program's thread waits on the heap's lock (0.7 ms of a
+  // start on the test machine).  The program's later threads (the session
+  // client's, the history writer's) take that heap after it, and no more
+  // are made: what fontconfig keeps, and the holes its start leaves, cost
+  // some 60 KiB beside one heap.
+  (void)mallopt(M_ARENA_MAX, 2);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstack(&attributes, static_cast<char*>(gSetUpStack) + guard, kSetUpStackBytes - guard);
