@@ -139,7 +139,7 @@ void beginFontSetUp() {
   // start on the test machine).  The program's later threads (the session
   // client's, the history writer's) take that heap after it, and no more
   // are made: what fontconfig keeps, and the holes its start leaves, cost
-  // some 60 KiB beside one heap.
+  // some 50 KiB beside one heap.
   (void)mallopt(M_ARENA_MAX, 2);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
